@@ -1,0 +1,24 @@
+#pragma once
+
+// Exchange documents and planner solutions of invented schools of any size, for the
+// benchmarks, the fault tests and the Windows comparisons. The same arguments always give
+// the same bytes.
+
+#include <filesystem>
+#include <string>
+
+namespace vestran::generador {
+
+struct OpcionesCentro {
+  int sesiones = 1000;     // n: n/5 subjects, n/10 teachers, groups and rooms
+  bool dosMarcos = false;  // a morning frame "1" and an afternoon frame "2"
+};
+
+// The document, in UTF-8, with accented names.
+std::string documentoDeCentro(const OpcionesCentro& opciones);
+
+// Writes SOLUC into the planner folder `dir`, which holds the tables of an export: one
+// placed lesson per row of ASIGT, each in a room of AULAT and a period of DIASHORAST.
+void escribirSolucion(const std::filesystem::path& dir);
+
+}  // namespace vestran::generador
