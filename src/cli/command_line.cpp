@@ -120,16 +120,32 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw UsageError("Falta el valor de " + arg + ".");
       value = args[++i];
     }
+    if (*target) {
+      throw UsageError("La opción " + arg + " se ha dado dos veces ('" + **target + "' y '" +
+                       *value + "'); dela una sola vez.");
+    }
+    if (value->empty()) {
+      throw UsageError("La opción " + arg + " se ha dado vacía; escriba su valor después de " +
+                       arg + ".");
+    }
     *target = *value;
   }
-  if (line.arguments.size() != (command->argumentName.empty() ? 0u : 1u)) {
-    if (command->argumentName.empty()) {
-      throw UsageError("La orden " + line.command +
-                       " no lleva argumentos. Use --help para ver "
-                       "el uso.");
+  const std::size_t wanted = command->argumentName.empty() ? 0u : 1u;
+  if (line.arguments.size() != wanted) {
+    std::string given;
+    for (const std::string& a : line.arguments) given += (given.empty() ? "'" : ", '") + a + "'";
+    if (wanted == 0) {
+      throw UsageError("La orden " + line.command + " no lleva argumentos, y se han dado " +
+                       given + ". Use --help para ver el uso.");
     }
-    throw UsageError("La orden " + line.command + " necesita " +
-                     std::string(command->argumentName) + ". Use --help para ver el uso.");
+    if (line.arguments.empty()) {
+      throw UsageError("La orden " + line.command + " necesita " +
+                       std::string(command->argumentName) + ". Use --help para ver el uso.");
+    }
+    throw UsageError("La orden " + line.command + " lleva un solo " +
+                     std::string(command->argumentName) + ", y se han dado " +
+                     std::to_string(line.arguments.size()) + ": " + given +
+                     ". Si un nombre tiene espacios, escríbalo entre comillas.");
   }
   return line;
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "exportar/CamposDeTablas.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "mensajes/Mensajes.hpp"
 #include "store/os/file_error.hpp"
@@ -13,8 +14,6 @@
 #include "store/staging/staged_tables.hpp"
 
 namespace vestran {
-
-namespace {}  // namespace
 
 // The builders in the order the run calls them; later ones read what earlier ones wrote.
 const Exportacion::Paso Exportacion::kPasos[] = {
@@ -35,6 +34,18 @@ std::span<const std::string_view> tablasExportadas() {
   return tablas;
 }
 
+const std::vector<FieldDef>* camposDeTabla(std::string_view tabla) {
+  static const std::pair<std::string_view, const std::vector<FieldDef>& (*)()> kCampos[] = {
+      {"ASIGNOMT", camposAsignomt},     {"PROFT", camposProft},
+      {"AULAT", camposAulat},           {"DIASHORAST", camposDiashorast},
+      {"GRUPOST", camposGrupost},       {"ASIGT", camposAsigt},
+  };
+  for (const auto& [nombre, campos] : kCampos) {
+    if (nombre == tabla) return &campos();
+  }
+  return nullptr;
+}
+
 Exportacion::Exportacion(OpcionesExportacion opciones) : opciones_(std::move(opciones)) {}
 
 ResultadoExportacion Exportacion::ejecutar() {
@@ -51,13 +62,15 @@ ResultadoExportacion Exportacion::ejecutar() {
                        {.file = carpeta});
     }
     const PlannerFolder tomada = PlannerFolder::take(carpeta);
-    StagedTables nuevas(carpeta, tablasExportadas());
-    nuevas.requireLiveTablesFree();
+    StagedTables nuevas(carpeta, {tablasExportadas()}, "exportar");
+    nuevas.requireReplaceable();
     tablas_ = nuevas.folder();
     construirTablas();
     exigirTablasUtiles();
     avanzar("Colocando las tablas nuevas", 0, 0);
-    resultado_.colocacion = nuevas.commit();
+    const CommitOutcome colocadas = nuevas.commit();
+    resultado_.colocacion = colocadas.duration;
+    if (colocadas.warning) resultado_.avisos.push_back(*colocadas.warning);
     resultado_.carpeta = carpeta;
     return std::move(resultado_);
   } catch (const std::bad_alloc&) {

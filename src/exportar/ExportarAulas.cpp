@@ -1,5 +1,6 @@
 // AULAT: the real rooms, then the numbered rooms of the generic room set.
 
+#include "exportar/CamposDeTablas.hpp"
 #include "exportar/Exportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
 
@@ -24,6 +25,8 @@ std::string nombreGenerico(const std::string& conjunto, std::int32_t j) {
 }
 
 }  // namespace
+
+const std::vector<FieldDef>& camposAulat() { return kCamposAulat; }
 
 void Exportacion::ExportarAulas() {
   CodigosEmitidos emitidos("AULAT");

@@ -1,5 +1,6 @@
 // GRUPOST: the groups of the time frames the run uses, coded by level, year and unit.
 
+#include "exportar/CamposDeTablas.hpp"
 #include "exportar/Exportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
 
@@ -15,6 +16,8 @@ const std::vector<FieldDef> kCamposGrupost = {
 };
 
 }  // namespace
+
+const std::vector<FieldDef>& camposGrupost() { return kCamposGrupost; }
 
 void Exportacion::ExportarGrupos() {
   CodigosEmitidos emitidos("GRUPOST");

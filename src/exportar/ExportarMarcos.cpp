@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "exportar/CamposDeTablas.hpp"
 #include "exportar/Exportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
 #include "store/dbase/codepage.hpp"
@@ -45,6 +46,8 @@ bool esHoraDelDia(const std::string& hora) {
 }
 
 }  // namespace
+
+const std::vector<FieldDef>& camposDiashorast() { return kCamposDiashoras; }
 
 std::string Exportacion::elegirSeleccion(const std::vector<Element>& marcos) {
   Informe& informe = resultado_.informe;
@@ -113,6 +116,20 @@ void Exportacion::ExportarMarcos() {
                      donde.llano() + " está repetida en el marco horario '" + submarco +
                          "' (el mismo día y el mismo número de hora); se exporta una vez.");
       continue;
+    }
+    // The row stays as the document has it; the planner will not know that day or period.
+    if (dia < 0 || dia > 6) {
+      informe.anotar(donde.tecnico() + ": <dia> " + std::to_string(dia) +
+                         " no es un día de la semana (0 lunes … 6 domingo); la fila se "
+                         "escribe igual en DIASHORAST.",
+                     donde.llano() + " tiene el día " + std::to_string(dia) +
+                         ", que no es un día de la semana (0 es lunes y 6 domingo).");
+    }
+    if (indice < 1) {
+      informe.anotar(donde.tecnico() + ": <indice> " + std::to_string(indice) +
+                         " es menor que 1; la fila se escribe igual en DIASHORAST.",
+                     donde.llano() + " tiene el número de hora " + std::to_string(indice) +
+                         ", y las horas se numeran desde 1.");
     }
     for (const auto& [hora, que] :
          {std::pair{entrada, "de entrada"}, std::pair{salida, "de salida"}}) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "exportar/CamposDeTablas.hpp"
 #include "exportar/Exportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
 
@@ -48,6 +49,8 @@ void anotarFila(Table& tabla, const std::string& codigo, const std::string& text
 }
 
 }  // namespace
+
+const std::vector<FieldDef>& camposAsignomt() { return kCamposAsignomt; }
 
 void Exportacion::recordarFila(const Table& tabla, const std::string& codigo,
                                const std::string& texto) {

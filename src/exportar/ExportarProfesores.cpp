@@ -1,5 +1,6 @@
 // PROFT: one row per teacher, coded by the short name.
 
+#include "exportar/CamposDeTablas.hpp"
 #include "exportar/Exportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
 
@@ -14,6 +15,8 @@ const std::vector<FieldDef> kCamposProft = {
 };
 
 }  // namespace
+
+const std::vector<FieldDef>& camposProft() { return kCamposProft; }
 
 void Exportacion::ExportarProfesores() {
   CodigosEmitidos emitidos("PROFT");

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <vector>
+#include "exportar/CamposDeTablas.hpp"
 #include "exportar/Exportacion.hpp"
 
 #include "exportar/LecturaElementos.hpp"
@@ -35,6 +36,8 @@ std::string distribucion(std::int32_t n) {
 }
 
 }  // namespace
+
+const std::vector<FieldDef>& camposAsigt() { return kCamposAsigt; }
 
 void Exportacion::ExportarSesiones() {
   Table::recreate(tablas_, "ASIGT", kCamposAsigt, opciones_.formato);

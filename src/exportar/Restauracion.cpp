@@ -1,17 +1,70 @@
 #include "exportar/Restauracion.hpp"
 
+#include "exportar/CamposDeTablas.hpp"
+#include "mensajes/Mensajes.hpp"
 #include "store/os/paths.hpp"
 #include "store/staging/planner_folder.hpp"
 #include "store/staging/staged_tables.hpp"
 #include "store/table/table.hpp"
+#include "store/table/table_files.hpp"
 
 namespace vestran {
 
+namespace {
+
+constexpr std::string_view kRestaurar = "restaurar";
+
+// Refuses an earlier table that is not one the planner could work with: what is put back
+// must be a readable table with the fields the export gives it.
+void exigirTablaDelPlanificador(const std::filesystem::path& anteriores, const std::string& nombre) {
+  const auto archivo = findTableFile(anteriores, nombre);
+  if (!archivo) return;
+  const auto rechazar = [&](const std::string& por) {
+    throw TableError(parrafos({"No se restaura nada: la copia de la tabla " + nombre + " (" +
+                                   os::pathForUser(*archivo) + ") " + por + ".",
+                               "Esa copia no sirve para volver atrás; si necesita las tablas "
+                               "anteriores, exporte de nuevo el documento del que salieron.",
+                               kNingunaTablaModificada}),
+                     {.table = nombre, .file = *archivo});
+  };
+  std::error_code ec;
+  if (std::filesystem::is_symlink(*archivo, ec)) {
+    rechazar("es un enlace a otro archivo, y vestran no copia lo que señala un enlace");
+  }
+  const std::vector<FieldDef>* campos = camposDeTabla(nombre);
+  try {
+    Table tabla = Table::openFile(*archivo);
+    for (const FieldDef& campo : campos ? *campos : std::vector<FieldDef>{}) {
+      if (!tabla.hasField(campo.name)) {
+        rechazar("no es una tabla del planificador: le falta el campo " + campo.name);
+      }
+    }
+  } catch (const TableLockedError&) {
+    throw;
+  } catch (const TableError& e) {
+    rechazar("no se puede leer como tabla: " + std::string(e.what()));
+  } catch (const OutOfMemoryError&) {
+    rechazar("es demasiado grande para leerla");
+  }
+}
+
+}  // namespace
+
 ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& carpeta) {
   const PlannerFolder tomada = PlannerFolder::take(carpeta);
-  restoreEarlierTables(carpeta, tablasExportadas());
   ResultadoRestauracion r;
   r.carpeta = carpeta;
+  const Recovery& recuperada = tomada.recovered();
+  r.terminabaUnaInterrumpida =
+      recuperada.outcome == Recovery::Outcome::completed && recuperada.kind == kRestaurar;
+  if (!r.terminabaUnaInterrumpida) {
+    const std::filesystem::path anteriores = earlierFolder(carpeta);
+    for (const std::string& nombre : earlierTables(carpeta)) {
+      if (camposDeTabla(nombre)) exigirTablaDelPlanificador(anteriores, nombre);
+    }
+    const CommitOutcome colocadas = restoreEarlierTables(carpeta, {tablasExportadas()});
+    r.aviso = colocadas.warning;
+  }
   for (std::string_view nombre : tablasExportadas()) {
     try {
       r.tablas.push_back({std::string(nombre), Table::open(carpeta, nombre).rowCount()});
@@ -23,19 +76,26 @@ ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& car
 }
 
 bool hayTablasAnteriores(const std::filesystem::path& carpeta) {
-  return !earlierTables(carpeta).empty();
+  try {
+    return !earlierTables(carpeta).empty();
+  } catch (const TableError&) {
+    return false;
+  }
 }
 
 Resumen resumir(const ResultadoRestauracion& r) {
   Resumen resumen;
   resumen.lineas.push_back(
-      "Se han vuelto a poner las tablas que había antes de la última "
-      "exportación. Las que se han quitado quedan guardadas: restaurar "
-      "otra vez las vuelve a poner.");
+      r.terminabaUnaInterrumpida
+          ? "La restauración que se interrumpió antes se ha terminado ahora: están puestas las "
+            "tablas que había antes de la última exportación, y no se ha cambiado nada más."
+          : "Se han vuelto a poner las tablas que había antes de la última exportación. Las que "
+            "se han quitado quedan guardadas: restaurar otra vez las vuelve a poner.");
   resumen.lineas.push_back("Tablas en " + os::pathForUser(r.carpeta) + ":");
   for (const FilasDeTabla& t : r.tablas) {
     resumen.cifras.emplace_back(t.tabla, filas(t.filas));
   }
+  if (r.aviso) resumen.avisos.push_back(*r.aviso);
   return resumen;
 }
 

@@ -4,6 +4,8 @@
 // in their place, so that undoing again brings them back.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "exportar/Exportacion.hpp"
 #include "mensajes/Resumen.hpp"
@@ -13,13 +15,19 @@ namespace vestran {
 struct ResultadoRestauracion {
   std::filesystem::path carpeta;     // the planner folder
   std::vector<FilasDeTabla> tablas;  // the tables now in place, with their rows
+  // The restore was one that a kill had interrupted, and that taking the folder completed:
+  // nothing more was swapped, so the tables are those the user asked for then.
+  bool terminabaUnaInterrumpida = false;
+  std::optional<std::string> aviso;  // the tables taken away could not be kept
 };
 
 // Holds the planner folder and puts the tables the last export replaced back in place of
 // the live ones, all or nothing; the planner's own files (SOLUC and the rest) are not
-// touched. Throws Error: FolderBusyError when another run uses the folder,
+// touched. Every table put back is first checked to be a table of the layout the export
+// writes. A restore a kill interrupted is completed by taking the folder, and then
+// nothing more is done. Throws Error: FolderBusyError when another run uses the folder,
 // TableLockedError when the planner holds a table, TableError when there are no earlier
-// tables (then nothing changes).
+// tables or one of them is not a planner table (then nothing changes).
 ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& carpeta);
 
 // Whether the last export into `carpeta` kept tables it replaced, to put back.

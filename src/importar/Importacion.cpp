@@ -2,7 +2,9 @@
 
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "mensajes/Mensajes.hpp"
@@ -40,6 +42,40 @@ std::string nombreDeAulaGenerica(Table& aulas) {
   }
   return "";
 }
+
+// The periods each frame letter has in DIASHORAST, to tell a lesson the planner could not
+// have placed there; none when the table does not say (no DIA or HORA field).
+class HorasDeLosMarcos {
+ public:
+  static std::optional<HorasDeLosMarcos> leer(Table& tramos) {
+    if (!tramos.hasField("DIA") || !tramos.hasField("HORA") || !tramos.hasField("MARCO")) {
+      return std::nullopt;
+    }
+    HorasDeLosMarcos h;
+    for (tramos.first(); !tramos.eof(); tramos.next()) {
+      const std::string marco = tramos.text("MARCO");
+      h.letras_.insert(marco);
+      const Table::WholeNumber dia = tramos.wholeNumber("DIA");
+      const Table::WholeNumber hora = tramos.wholeNumber("HORA");
+      if (dia.state == Table::WholeNumber::State::number &&
+          hora.state == Table::WholeNumber::State::number) {
+        h.horas_.insert(clave(marco, dia.value, hora.value));
+      }
+    }
+    return h;
+  }
+  // Whether the frame of letter `marco` is known and has no such period.
+  bool faltaEnSuMarco(const std::string& marco, std::int64_t dia, std::int64_t hora) const {
+    return letras_.contains(marco) && !horas_.contains(clave(marco, dia, hora));
+  }
+
+ private:
+  static std::string clave(const std::string& marco, std::int64_t dia, std::int64_t hora) {
+    return marco + '\x1f' + std::to_string(dia) + '\x1f' + std::to_string(hora);
+  }
+  std::unordered_set<std::string> letras_;
+  std::unordered_set<std::string> horas_;
+};
 
 // The planner writes the day and the period as numbers. A field that cannot hold one
 // would read as 0 and drop every lesson without a word.
@@ -140,6 +176,7 @@ class Importacion {
     exigirCodigoLegible(tablas.soluc);
     if (const auto nota = tablas.soluc.codePageNote()) r_.informe.anotar(*nota);
     aulaGenerica_ = nombreDeAulaGenerica(tablas.aulas);
+    horasDeLosMarcos_ = HorasDeLosMarcos::leer(tablas.tramos);
 
     r_.archivo = archivoResultado(opciones_.documento);
     exigirResultadoDistintoDelDocumento();
@@ -216,6 +253,13 @@ class Importacion {
                                   "'");
         continue;
       }
+      if (horasDeLosMarcos_ &&
+          horasDeLosMarcos_->faltaEnSuMarco(f.marco, f.dia.value, f.hora.value)) {
+        r_.fueraDelMarco.push_back("fila " + std::to_string(f.fila) + " (" + clase(t, f) +
+                                   "): día " + std::to_string(f.dia.value) + ", hora " +
+                                   std::to_string(f.hora.value) + " del marco " + f.marco);
+        continue;
+      }
       escribirTramo(t, horario, f, donde);
       // The lessons written become text now and then, rather than a tree of them all.
       if (++r_.tramos % kClasesPorTanda == 0) documento.settle(horario);
@@ -267,6 +311,7 @@ class Importacion {
   const OpcionesImportacion& opciones_;
   ResultadoImportacion r_;
   std::string aulaGenerica_;
+  std::optional<HorasDeLosMarcos> horasDeLosMarcos_;
   Recuento sinMarco_{"Filas de SOLUC cuyo MARCO no está en DIASHORAST (marco vacío)"};
   Recuento sinAula_{"Filas de SOLUC cuya AULA no está en AULAT (aula sin atributos)"};
   Recuento sinSesion_{"Filas de SOLUC cuya ASIG y CODGRUPO no están en ASIGT (sesion vacía)"};
@@ -301,11 +346,20 @@ std::vector<std::string> avisosDe(const ResultadoImportacion& r) {
                      r.valoresMalos.front() + (r.valoresMalos.size() > 1 ? "; …" : "") +
                      ". Vuelva a resolver el horario en Dalmerin.");
   }
+  if (!r.fueraDelMarco.empty()) {
+    avisos.push_back(plural(r.fueraDelMarco.size(), "clase", "clases") +
+                     " de la solución del planificador (SOLUC) están en un día o una hora que su "
+                     "marco horario no tiene, y no se han escrito: " +
+                     r.fueraDelMarco.front() + (r.fueraDelMarco.size() > 1 ? "; …" : "") +
+                     ". Vuelva a resolver el horario en Dalmerin.");
+  }
   if (r.tramos == 0) {
     avisos.push_back("La solución del planificador (SOLUC) no tiene ninguna clase colocada: " +
-                     (r.filasDeSoluc == 0
-                          ? std::string("no tiene ninguna fila")
-                          : "sus " + std::to_string(r.filasDeSoluc) + " filas tienen DIA 0") +
+                     (r.filasDeSoluc == 0 ? std::string("no tiene ninguna fila")
+                      : r.sinColocar.size() == r.filasDeSoluc
+                          ? "sus " + std::to_string(r.filasDeSoluc) + " filas tienen DIA 0"
+                          : "no se ha podido escribir ninguna de sus " +
+                                std::to_string(r.filasDeSoluc) + " filas") +
                      ". El horario del resultado queda vacío.");
   }
   return avisos;
@@ -331,12 +385,41 @@ std::vector<std::string> detallesParaElUsuario(const ResultadoImportacion& r) {
     for (const std::string& c : r.sinColocar) lineas.push_back("  " + c);
   }
   for (const std::string& v : r.valoresMalos) lineas.push_back("Clase no escrita: " + v);
+  for (const std::string& v : r.fueraDelMarco) lineas.push_back("Clase no escrita: " + v);
   return lineas;
+}
+
+// What to do when a planner table cannot be used: SOLUC comes from the planner, the rest
+// from an export.
+std::string siguientePaso(const std::string& tabla) {
+  if (tabla == "SOLUC") {
+    return "Resuelva el horario en Dalmerin para que escriba la tabla SOLUC en la carpeta del "
+           "planificador, y vuelva a importar.";
+  }
+  return "Exporte de nuevo el documento a la carpeta del planificador (botón de la izquierda), "
+         "resuelva el horario en Dalmerin y vuelva a importar.";
+}
+
+// Whether a message already ends as vestran's own refusals do: with what was left untouched.
+bool diceQueNadaCambio(const Error& e) {
+  const std::string_view m = e.what();
+  return m.find(kNingunArchivoEscrito) != std::string_view::npos ||
+         m.find(kNadaModificado) != std::string_view::npos ||
+         m.find(kNingunaTablaModificada) != std::string_view::npos;
 }
 
 ResultadoImportacion importar(const OpcionesImportacion& opciones) {
   try {
     return Importacion(opciones).ejecutar();
+  } catch (const TableLockedError& e) {
+    if (diceQueNadaCambio(e)) throw;
+    throw TableLockedError(parrafos({e.what(), kNingunArchivoEscrito}), e.place(),
+                           e.technicalDetail());
+  } catch (const TableError& e) {
+    // Every refusal says what to do next, and that nothing was written.
+    if (diceQueNadaCambio(e)) throw;
+    throw TableError(parrafos({e.what(), siguientePaso(e.place().table), kNingunArchivoEscrito}),
+                     e.place(), e.technicalDetail());
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryError(parrafos({"No hay memoria suficiente para importar la solución del "
                                      "planificador al documento " +

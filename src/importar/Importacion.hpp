@@ -30,6 +30,8 @@ struct ResultadoImportacion {
   std::vector<std::string> sinColocar;
   // The rows whose day or period is not a whole number (or is negative): not written.
   std::vector<std::string> valoresMalos;
+  // The rows whose day and period their frame does not have in DIASHORAST: not written.
+  std::vector<std::string> fueraDelMarco;
   Informe informe;  // the technical report
 };
 

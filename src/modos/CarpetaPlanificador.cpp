@@ -1,5 +1,12 @@
 #include "modos/CarpetaPlanificador.hpp"
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+#include <vector>
+
 #include "modos/Entorno.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
@@ -9,6 +16,28 @@ namespace vestran {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+namespace {
+
+// The user's home folder: HOME, or the system's record of the user when HOME is not set.
+fs::path carpetaPersonal() {
+  if (auto casa = variableDeEntorno("HOME")) return os::pathFromUtf8(*casa);
+  std::vector<char> buffer(16384);
+  passwd entrada{};
+  passwd* hallada = nullptr;
+  if (::getpwuid_r(::getuid(), &entrada, buffer.data(), buffer.size(), &hallada) == 0 && hallada &&
+      hallada->pw_dir && *hallada->pw_dir) {
+    return fs::path(hallada->pw_dir);
+  }
+  throw SettingError(
+      "No se sabe dónde está la carpeta del planificador: la variable HOME no está definida y el "
+      "sistema no tiene una carpeta personal para este usuario. Indíquela con --dir o con la "
+      "variable VESTRAN_DTEMP.");
+}
+
+}  // namespace
+#endif
+
 fs::path carpetaPorOmision() {
 #ifdef _WIN32
   return fs::current_path().root_path() / "DTEMP";
@@ -16,8 +45,7 @@ fs::path carpetaPorOmision() {
   if (auto prefijo = variableDeEntorno("WINEPREFIX")) {
     return os::pathFromUtf8(*prefijo) / "drive_c" / "DTEMP";
   }
-  const fs::path casa = os::pathFromUtf8(variableDeEntorno("HOME").value_or("."));
-  return casa / ".wine" / "drive_c" / "DTEMP";
+  return carpetaPersonal() / ".wine" / "drive_c" / "DTEMP";
 #endif
 }
 

@@ -16,8 +16,9 @@ std::filesystem::path carpetaDelPlanificador(const std::optional<std::string>& o
 
 // \DTEMP at the root of the current drive on Windows. Elsewhere the DTEMP folder of the
 // drive C: that Wine gives Windows programs: $WINEPREFIX/drive_c/DTEMP, or
-// ~/.wine/drive_c/DTEMP without WINEPREFIX, so a planner running under Wine finds the
-// tables at C:\DTEMP.
+// ~/.wine/drive_c/DTEMP without WINEPREFIX (~ is HOME, or the user's home folder as the
+// system records it), so a planner running under Wine finds the tables at C:\DTEMP.
+// Throws SettingError when the user has no home folder.
 std::filesystem::path carpetaPorOmision();
 
 // The format for new tables: `opcion` when given, else VESTRAN_FORMATO, else level 7.

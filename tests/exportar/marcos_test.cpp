@@ -101,17 +101,27 @@ TEST(ExportarMarcos, ASingleIdentifierOfTwentyCharactersIsSplitLikeTwoFrames) {
 
 TEST(ExportarMarcos, DaysTimesAndIdentifiersOutsideTheUsualRange) {
   ExportFixture f;
-  f.exportar(
+  const auto r = f.exportar(
       documento(marcos({{"1",
                          {{"1", "7", "1", "10:00", "09:30"},
                           {"1", "-1", "10", "08:00", "08:00:59"},
-                          {"1", "12", "2", "08:00", "09:00"}}},
+                          {"1", "12", "2", "08:00", "09:00"},
+                          {"1", "2", "0", "08:00", "09:00"}}},
                         {"CATORCECHARS12", {{"CATORCECHARS12", "0", "1", "08:00", "09:00"}}}})),
       {0});
-  EXPECT_EQ(
-      f.rows("DIASHORAST", {"DIHO", "DIA", "TEXTODIA", "MINUTOS", "CL_DIA"}),
-      (Rows{
-          {"81", "8", "", "-30", "7"}, {"010", "0", "", "0", "-"}, {"132", "13", "", "60", "1"}}));
+  EXPECT_EQ(f.rows("DIASHORAST", {"DIHO", "DIA", "TEXTODIA", "MINUTOS", "CL_DIA"}),
+            (Rows{{"81", "8", "", "-30", "7"},
+                  {"010", "0", "", "0", "-"},
+                  {"132", "13", "", "60", "1"},
+                  {"30", "3", "Miércoles", "60", "2"}}));
+  // The rows stay as the document has them, and the report names each period.
+  const auto dias = linesWith(r.informe, "no es un día de la semana");
+  ASSERT_EQ(dias.size(), 3u);
+  EXPECT_NE(dias[1].find("<tramo> nº 2"), std::string::npos) << dias[1];
+  EXPECT_NE(dias[1].find("<dia> -1"), std::string::npos) << dias[1];
+  const auto horas = linesWith(r.informe, "es menor que 1");
+  ASSERT_EQ(horas.size(), 1u);
+  EXPECT_NE(horas[0].find("<tramo> nº 4"), std::string::npos) << horas[0];
 }
 
 TEST(ExportarMarcos, ABadTimeStopsTheRunNamingThePeriod) {

@@ -48,14 +48,31 @@ class Importar : public ::testing::Test {
            {"CL_GENERICA", FieldKind::character, 1}},
           aulas);
     tabla(dir, "DIASHORAST",
-          {{"MARCO", FieldKind::character, 1}, {"MARCOXML", FieldKind::character, 10}},
-          {{"0", "7"}, {"0", "7"}, {"1", "Tarde"}});
+          {{"MARCO", FieldKind::character, 1},
+           {"MARCOXML", FieldKind::character, 10},
+           {"DIA", FieldKind::character, 20},
+           {"HORA", FieldKind::character, 8}},
+          semana());
     tabla(dir, "ASIGT",
           {{"CASIG", FieldKind::character, 10},
            {"CGRUP", FieldKind::character, 10},
            {"CPROF", FieldKind::character, 10},
            {"CL_SESION", FieldKind::integer}},
           asig);
+  }
+
+  // Frames 7 (letter 0) and Tarde (letter 1), each with periods 1 to 8 from Monday (DIA 1)
+  // to Friday.
+  static std::vector<Fila> semana() {
+    std::vector<Fila> filas;
+    for (const auto& [letra, marco] : {std::pair{"0", "7"}, std::pair{"1", "Tarde"}}) {
+      for (int dia = 1; dia <= 5; ++dia) {
+        for (int hora = 1; hora <= 8; ++hora) {
+          filas.push_back({letra, marco, std::to_string(dia), std::to_string(hora)});
+        }
+      }
+    }
+    return filas;
   }
 
   ResultadoImportacion importar(const std::string& xml = kDocumento) {

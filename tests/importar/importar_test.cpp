@@ -36,7 +36,7 @@ TEST_F(Importar, WorkedExample) {
 TEST_F(Importar, UnmatchedLookupsAndOtherEdgeCases) {
   planner({{"1", "7", "1", "GIM1", "MAT1", "1ESOA", "GARC"},      // not an ordinary room
            {"2", "1", "X", "a12", "MAT1", "1esoa", "GARC"},       // case counts everywhere
-           {"2.4", "0", "0", " ", "ZZZ", "1ESOA", ""}},           // nearest whole day
+           {"2.4", "1", "0", " ", "ZZZ", "1ESOA", ""}},           // nearest whole day
           {{"A12", "Aula 12", "N"}, {"GIM1", "Gimnasio", "X"}});  // no generic room
   const auto r = importar();
   EXPECT_EQ(horario(r.archivo),
@@ -45,7 +45,7 @@ TEST_F(Importar, UnmatchedLookupsAndOtherEdgeCases) {
             "<profesor>GARC</profesor></aula></tramo>\n"
             "<tramo dia=\"1\" indice=\"1\" marco=\"\"><aula><sesion/><profesor>GARC</profesor>"
             "</aula></tramo>\n"
-            "<tramo dia=\"1\" indice=\"0\" marco=\"7\"><aula anonima=\"\"><sesion/><profesor/>"
+            "<tramo dia=\"1\" indice=\"1\" marco=\"7\"><aula anonima=\"\"><sesion/><profesor/>"
             "</aula></tramo>\n"
             "</horario>");
   const auto& l = r.informe.lineas();
@@ -60,6 +60,33 @@ TEST_F(Importar, UnmatchedLookupsAndOtherEdgeCases) {
             "Filas de SOLUC cuya ASIG y CODGRUPO no están en ASIGT (sesion vacía): 2 (por "
             "ejemplo: fila 2 (ASIG 'MAT1', CODGRUPO '1esoa'); fila 3 (ASIG 'ZZZ', "
             "CODGRUPO '1ESOA'))");
+}
+
+// A lesson on a day or in a period its frame does not have could not have been placed by
+// the planner on these tables: it is named, and not written.
+TEST_F(Importar, ALessonOutsideItsFramesDaysAndPeriodsIsNamedAndNotWritten) {
+  planner({{"99", "1", "0", "A12", "MAT1", "1ESOA", "GARC"},   // no day 99
+           {"2", "0", "0", "A12", "MAT1", "1ESOA", "GARC"},    // periods start at 1
+           {"6", "1", "1", "A12", "MAT1", "1ESOA", "GARC"},    // Tarde has no Saturday
+           {"2", "9", "0", "A12", "MAT1", "1ESOA", "GARC"},    // nor a ninth period
+           {"2", "9", "X", "A12", "MAT1", "1ESOA", "GARC"},    // unknown frame: written
+           {"2", "8", "0", "A12", "MAT1", "1ESOA", "GARC"}});  // the one good lesson
+  const auto r = importar();
+  EXPECT_EQ(r.tramos, 2u);
+  ASSERT_EQ(r.fueraDelMarco.size(), 4u);
+  EXPECT_EQ(r.fueraDelMarco[0], "fila 1 (MAT1, 1ESOA, GARC): día 99, hora 1 del marco 0");
+  EXPECT_EQ(r.fueraDelMarco[1], "fila 2 (MAT1, 1ESOA, GARC): día 2, hora 0 del marco 0");
+  const std::string h = horario(r.archivo);
+  EXPECT_EQ(h.find("dia=\"98\""), std::string::npos) << h;
+  EXPECT_EQ(h.find("indice=\"0\""), std::string::npos) << h;
+  EXPECT_NE(h.find("<tramo dia=\"1\" indice=\"9\" marco=\"\">"), std::string::npos) << h;
+  EXPECT_NE(h.find("<tramo dia=\"1\" indice=\"8\" marco=\"7\">"), std::string::npos) << h;
+  const auto avisos = resumir(r).avisos;
+  ASSERT_FALSE(avisos.empty());
+  EXPECT_NE(avisos[0].find("4 clases de la solución del planificador (SOLUC) están en un día o "
+                           "una hora que su marco horario no tiene, y no se han escrito: fila 1"),
+            std::string::npos)
+      << avisos[0];
 }
 
 TEST_F(Importar, OfSeveralSessionsOfOneSubjectAndGroupTheLessonsTeachersIsTaken) {

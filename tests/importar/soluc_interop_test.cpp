@@ -13,16 +13,24 @@ namespace {
 // and imports; returns the <tramo> lines of the result.
 class SolucInterop : public ::testing::Test {
  protected:
+  static std::string tramo(int dia, int indice) {
+    return "<tramo><submarco>1</submarco><dia>" + std::to_string(dia) + "</dia><indice>" +
+           std::to_string(indice) +
+           "</indice><horaEntrada>08:00:00</horaEntrada><horaSalida>08:55:00</horaSalida>"
+           "<Tipo>X</Tipo></tramo>";
+  }
   void SetUp() override {
     exportFixture.exportar(documento(
-        "<materias><materia>Música</materia></materias>"
+        std::string("<materias><materia>Música</materia></materias>"
         "<profesores><profesor><nombre>JGL</nombre><nombreCompleto>J</nombreCompleto>"
         "</profesor></profesores><aulas><aula><nombre>Aula Ñ</nombre></aula></aulas>"
         "<grupos><grupo submarco=\"1\"><nombre>1A</nombre><nivel>E</nivel><curso>1</curso>"
         "<unidad>A</unidad></grupo></grupos><sesionesLectivas><sesion id=\"77\"><materia>"
         "Música</materia><profesor>JGL</profesor><grupo>1A</grupo><distribucionSemanal>"
         "<distribucionVariable><numSesiones>2</numSesiones></distribucionVariable>"
-        "</distribucionSemanal><tarea/></sesion></sesionesLectivas>"));
+        "</distribucionSemanal><tarea/></sesion></sesionesLectivas>") +
+        "<marcosDeHorario><marcoHorario id=\"1\">" +
+        tramo(0, 1) + tramo(3, 2) + "</marcoHorario></marcosDeHorario>"));
   }
   std::vector<std::string> importTramos() {
     const auto r = importar({exportFixture.document(), exportFixture.planner()});

@@ -67,7 +67,7 @@ TEST(StagedTables, CommitPutsTheWholeSetInPlaceAndLeavesNothingElse) {
   TempDir dir;
   earlierSet(dir.path());
   {
-    StagedTables set(dir.path(), kSet);
+    StagedTables set(dir.path(), {kSet});
     writeTable(set.folder(), "A", "nuevo-a");
     writeTable(set.folder(), "B", "nuevo-b");
     writeTable(set.folder(), "C", "nuevo-c");
@@ -90,7 +90,7 @@ TEST(StagedTables, ARestoreSwapsTheSetsAndASecondOneSwapsThemBack) {
   earlierSet(dir.path());
   test::writeFile(dir / "SOLUC.DBF", "la solución del planificador");
   {
-    StagedTables set(dir.path(), kSet);
+    StagedTables set(dir.path(), {kSet});
     writeTable(set.folder(), "A", "nuevo-a");
     writeTable(set.folder(), "B", "nuevo-b");
     writeTable(set.folder(), "C", "nuevo-c");
@@ -99,14 +99,14 @@ TEST(StagedTables, ARestoreSwapsTheSetsAndASecondOneSwapsThemBack) {
   const auto newer = filesOf(dir.path());
   const auto newerSaved = filesOf(dir / kEarlier);
 
-  restoreEarlierTables(dir.path(), kSet);
+  restoreEarlierTables(dir.path(), {kSet});
   EXPECT_EQ(code(dir.path(), "A"), "viejo-a");
   EXPECT_EQ(code(dir.path(), "B"), "viejo-b");
   EXPECT_FALSE(fs::exists(dir / "C.DBF"));  // the earlier set had no C
   EXPECT_EQ(test::readFile(dir / "SOLUC.DBF"), "la solución del planificador");
   EXPECT_EQ(earlierTables(dir.path()), (std::vector<std::string>{"A", "B", "C"}));
 
-  restoreEarlierTables(dir.path(), kSet);
+  restoreEarlierTables(dir.path(), {kSet});
   EXPECT_EQ(filesOf(dir.path()), newer);  // byte for byte
   EXPECT_EQ(filesOf(dir / kEarlier), newerSaved);
 }
@@ -116,7 +116,7 @@ TEST(StagedTables, WithoutAnEarlierSetARestoreSaysSoAndChangesNothing) {
   earlierSet(dir.path());
   const auto before = filesOf(dir.path());
   try {
-    restoreEarlierTables(dir.path(), kSet);
+    restoreEarlierTables(dir.path(), {kSet});
     FAIL();
   } catch (const TableError& e) {
     EXPECT_NE(std::string(e.what()).find("no hay tablas anteriores que restaurar"),
@@ -132,7 +132,7 @@ TEST(StagedTables, ASetNotCommittedLeavesTheEarlierTablesAsTheyWere) {
   earlierSet(dir.path());
   const auto before = filesOf(dir.path());
   {
-    StagedTables set(dir.path(), kSet);
+    StagedTables set(dir.path(), {kSet});
     writeTable(set.folder(), "A", "nuevo-a");
   }
   EXPECT_EQ(filesOf(dir.path()), before);
@@ -144,10 +144,10 @@ TEST(StagedTables, ALiveTableHeldByAnotherProgramStopsTheCommitBeforeAnythingCha
   const auto before = filesOf(dir.path());
   {
     test::FileHolder planner(dir / "B.DBF");
-    StagedTables set(dir.path(), kSet);
+    StagedTables set(dir.path(), {kSet});
     writeTable(set.folder(), "A", "nuevo-a");
     writeTable(set.folder(), "B", "nuevo-b");
-    EXPECT_THROW(set.requireLiveTablesFree(), TableLockedError);
+    EXPECT_THROW(set.requireReplaceable(), TableLockedError);
     try {
       set.commit();
       FAIL();

@@ -6,9 +6,9 @@ namespace vestran::os {
 
 namespace fs = std::filesystem;
 
-ExclusiveFile ExclusiveFile::open(const fs::path& path, WhenHeld whenHeld) {
+ExclusiveFile ExclusiveFile::open(const fs::path& path, WhenHeld whenHeld, AtOpenLink atLink) {
   ExclusiveFile file;
-  file.file_ = detail::NativeFile::openHeld(path, whenHeld);
+  file.file_ = detail::NativeFile::openHeld(path, whenHeld, atLink);
   file.path_ = path;
   return file;
 }

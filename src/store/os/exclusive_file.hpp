@@ -14,6 +14,7 @@
 
 namespace vestran::os {
 
+using detail::AtOpenLink;
 using detail::WhenHeld;
 
 // A file open for this process alone: on Windows by share mode, elsewhere by an
@@ -26,8 +27,9 @@ class ExclusiveFile {
   // Opens an existing regular file, for writing where allowed, and takes it. Throws
   // FileHeld when another program holds it (on Windows after about two seconds of trying
   // again, unless `whenHeld` says fail), FileError otherwise (a folder, a named pipe or a
-  // device is refused without being waited for).
-  static ExclusiveFile open(const std::filesystem::path& path, WhenHeld whenHeld = WhenHeld::retry);
+  // device is refused without being waited for; a link too, where `atLink` says so).
+  static ExclusiveFile open(const std::filesystem::path& path, WhenHeld whenHeld = WhenHeld::retry,
+                            AtOpenLink atLink = AtOpenLink::follow);
 
   bool isOpen() const { return file_.isOpen(); }
   const std::filesystem::path& path() const { return path_; }
@@ -38,6 +40,8 @@ class ExclusiveFile {
     return file_.read(offset, length);
   }
   std::string readAll() const;
+  // Its permissions, for a copy that must give it no more readers. Throws FileError.
+  Permissions permissions() const { return file_.permissions(); }
 
   // Replaces the whole content by the pieces, one after another, in one step: the new content goes
   // to a temporary file beside this one, which then takes this file's place and stays held (Windows

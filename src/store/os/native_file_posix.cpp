@@ -56,6 +56,8 @@ void requireRegular(int fd, const fs::path& path) {
 // controlling terminal, never pass to a child.
 constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
+int linkFlags(AtOpenLink atLink) { return atLink == AtOpenLink::refuse ? O_NOFOLLOW : 0; }
+
 }  // namespace
 
 void NativeFile::close() noexcept {
@@ -63,13 +65,14 @@ void NativeFile::close() noexcept {
   handle_ = kClosed;
 }
 
-NativeFile NativeFile::openHeld(const fs::path& path, WhenHeld) {
+NativeFile NativeFile::openHeld(const fs::path& path, WhenHeld, AtOpenLink atLink) {
   // Only Windows programs hold a file for a moment after it was written; here a hold is
   // another program's, and is reported at once.
   short lockType = F_WRLCK;
-  int fd = ::open(path.c_str(), O_RDWR | kOpenFlags);
+  const int flags = kOpenFlags | linkFlags(atLink);
+  int fd = ::open(path.c_str(), O_RDWR | flags);
   if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-    fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+    fd = ::open(path.c_str(), O_RDONLY | flags);
     lockType = F_RDLCK;
   }
   if (fd < 0) fail("No se pudo abrir", path, errno);
@@ -83,8 +86,8 @@ NativeFile NativeFile::openHeld(const fs::path& path, WhenHeld) {
   return NativeFile(fd, path);
 }
 
-NativeFile NativeFile::openForReading(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+NativeFile NativeFile::openForReading(const fs::path& path, AtOpenLink atLink) {
+  const int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags | linkFlags(atLink));
   if (fd < 0) fail("No se pudo abrir", path, errno);
   requireRegular(fd, path);
   return NativeFile(fd, path);
@@ -174,10 +177,18 @@ void NativeFile::writeAllAndSync(std::span<const std::string_view> pieces) {
   }
 }
 
-void NativeFile::copyPermissionsFrom(const fs::path& replaced) {
+Permissions NativeFile::permissions() const {
+  struct stat info {};
+  if (::fstat(fdOf(handle_), &info) != 0) fail("No se pudo leer", path_, errno);
+  return static_cast<std::uint32_t>(info.st_mode & 07777);
+}
+
+void NativeFile::setPermissions(Permissions permissions, const fs::path& replaced) {
   struct stat info {};
   mode_t mode = 0;
-  if (!replaced.empty() && ::stat(replaced.c_str(), &info) == 0) {
+  if (permissions) {
+    mode = static_cast<mode_t>(*permissions);
+  } else if (!replaced.empty() && ::stat(replaced.c_str(), &info) == 0) {
     mode = info.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);

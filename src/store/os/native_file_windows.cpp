@@ -25,8 +25,8 @@ constexpr DWORD kChunk = 1u << 30;
 // The pauses between attempts at a held file: about two seconds in all.
 constexpr std::array<DWORD, 10> kPauses = {10, 20, 40, 80, 160, 250, 300, 350, 400, 450};
 
-// Windows error codes as the portable conditions describe() knows; others stay as they
-// are, with the system's own text.
+// Windows error codes as the portable conditions describe() knows; others keep their
+// number.
 std::error_code errorCode(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -51,6 +51,32 @@ std::error_code errorCode(DWORD error) {
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
       return std::make_error_code(std::errc::not_enough_memory);
+    case ERROR_DIR_NOT_EMPTY:
+      return std::make_error_code(std::errc::directory_not_empty);
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return std::make_error_code(std::errc::file_exists);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return std::make_error_code(std::errc::device_or_resource_busy);
+    case ERROR_NOT_SAME_DEVICE:
+      return std::make_error_code(std::errc::cross_device_link);
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+      return std::make_error_code(std::errc::no_such_device);
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+      return std::make_error_code(std::errc::connection_reset);
+    case ERROR_SEM_TIMEOUT:
+      return std::make_error_code(std::errc::timed_out);
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+      return std::make_error_code(std::errc::io_error);
+    case ERROR_NOT_SUPPORTED:
+      return std::make_error_code(std::errc::not_supported);
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return std::make_error_code(std::errc::too_many_symbolic_link_levels);
     default:
       return {static_cast<int>(error), std::system_category()};
   }
@@ -126,6 +152,16 @@ HANDLE openUnshared(const fs::path& path, WhenHeld whenHeld, Opening wanted, Ope
   return h;
 }
 
+// A link is refused where asked, before it is opened.
+void refuseLink(const fs::path& path, AtOpenLink atLink) {
+  if (atLink == AtOpenLink::follow) return;
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    throwFileError("No se pudo abrir", path,
+                   std::make_error_code(std::errc::too_many_symbolic_link_levels));
+  }
+}
+
 void seekTo(HANDLE h, std::uint64_t offset, const fs::path& path, const char* what) {
   LARGE_INTEGER to{};
   to.QuadPart = static_cast<LONGLONG>(offset);
@@ -139,14 +175,16 @@ void NativeFile::close() noexcept {
   handle_ = kClosed;
 }
 
-NativeFile NativeFile::openHeld(const fs::path& path, WhenHeld whenHeld) {
+NativeFile NativeFile::openHeld(const fs::path& path, WhenHeld whenHeld, AtOpenLink atLink) {
+  refuseLink(path, atLink);
   // A read-only file is held for reading.
   const HANDLE h = openUnshared(path, whenHeld, {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING},
                                 {GENERIC_READ, OPEN_EXISTING}, FILE_ATTRIBUTE_NORMAL);
   return NativeFile(reinterpret_cast<std::intptr_t>(h), path);
 }
 
-NativeFile NativeFile::openForReading(const fs::path& path) {
+NativeFile NativeFile::openForReading(const fs::path& path, AtOpenLink atLink) {
+  refuseLink(path, atLink);
   refuseFolder(path);
   HANDLE h = INVALID_HANDLE_VALUE;
   const DWORD error = withRetries(WhenHeld::retry, [&]() -> DWORD {
@@ -225,7 +263,9 @@ void NativeFile::writeAllAndSync(std::span<const std::string_view> pieces) {
   }
 }
 
-void NativeFile::copyPermissionsFrom(const fs::path&) {
+Permissions NativeFile::permissions() const { return std::nullopt; }
+
+void NativeFile::setPermissions(Permissions, const fs::path&) {
   // A new file takes the folder's permissions, as the one it replaces did.
 }
 

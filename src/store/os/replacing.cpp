@@ -50,9 +50,10 @@ detail::NativeFile createTemporaryBeside(const fs::path& target) {
 namespace detail {
 
 NativeFile writeThroughTemporary(const fs::path& target, std::span<const std::string_view> pieces,
-                                 const std::function<void()>& beforeRename) {
+                                 const std::function<void()>& beforeRename,
+                                 Permissions permissions) {
   try {
-    return writeTemporaryAndRename(target, pieces, beforeRename);
+    return writeTemporaryAndRename(target, pieces, beforeRename, permissions);
   } catch (const FileError& e) {
     // The temporary file is the program's own business: the user hears of the target.
     throwFileError("No se pudo escribir", target, e.code());
@@ -60,13 +61,14 @@ NativeFile writeThroughTemporary(const fs::path& target, std::span<const std::st
 }
 
 NativeFile writeTemporaryAndRename(const fs::path& target, std::span<const std::string_view> pieces,
-                                   const std::function<void()>& beforeRename) {
+                                   const std::function<void()>& beforeRename,
+                                   Permissions permissions) {
   // A link at the name is replaced, so only a file standing there can be read-only.
   const bool replacesFile = isRegularFile(target);
   if (replacesFile) requireWritable(target);
   NativeFile temporary = createTemporaryBeside(target);
   TemporaryGuard guard(temporary.path());
-  temporary.copyPermissionsFrom(replacesFile ? target : fs::path());
+  temporary.setPermissions(permissions, replacesFile ? target : fs::path());
   temporary.writeAllAndSync(pieces);
   if (!kRenamesOpenFiles) temporary.close();
   if (beforeRename) beforeRename();
@@ -78,15 +80,16 @@ NativeFile writeTemporaryAndRename(const fs::path& target, std::span<const std::
 
 }  // namespace detail
 
-void writeFileAtomically(const fs::path& requested, std::string_view bytes, AtLink atLink) {
+void writeFileAtomically(const fs::path& requested, std::string_view bytes, AtLink atLink,
+                         Permissions permissions) {
   const std::string_view pieces[] = {bytes};
-  writeFileAtomically(requested, pieces, atLink);
+  writeFileAtomically(requested, pieces, atLink, permissions);
 }
 
 void writeFileAtomically(const fs::path& requested, std::span<const std::string_view> pieces,
-                         AtLink atLink) {
+                         AtLink atLink, Permissions permissions) {
   const fs::path target = atLink == AtLink::follow ? followLinks(requested) : requested;
-  detail::writeThroughTemporary(target, pieces, {}).close();
+  detail::writeThroughTemporary(target, pieces, {}, permissions).close();
 }
 
 void replaceFile(const fs::path& from, const fs::path& to) { detail::renameReplacing(from, to); }
@@ -108,13 +111,27 @@ fs::path followLinks(const fs::path& path) {
                  std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
-std::string readWholeFile(const fs::path& path, std::uint64_t maxBytes) {
-  const detail::NativeFile file = detail::NativeFile::openForReading(path);
+namespace {
+
+std::string readAllOf(const detail::NativeFile& file, std::uint64_t maxBytes) {
   const std::uint64_t size = file.size();
   if (size > maxBytes) {
-    throwFileError("No se pudo leer", path, std::make_error_code(std::errc::value_too_large));
+    throwFileError("No se pudo leer", file.path(),
+                   std::make_error_code(std::errc::value_too_large));
   }
   return file.read(0, static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
+std::string readWholeFile(const fs::path& path, std::uint64_t maxBytes) {
+  return readAllOf(detail::NativeFile::openForReading(path), maxBytes);
+}
+
+FileCopy readForCopy(const fs::path& path, std::uint64_t maxBytes) {
+  const detail::NativeFile file =
+      detail::NativeFile::openForReading(path, detail::AtOpenLink::refuse);
+  return {readAllOf(file, maxBytes), file.permissions()};
 }
 
 fs::path temporaryPathFor(const fs::path& target) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ inline constexpr bool kRenamesOpenFiles = false;
 inline constexpr bool kRenamesOpenFiles = true;
 #endif
 
+// A file's permission bits, where the system has them; none means those of the file
+// replaced, or the usual ones for a new file.
+using Permissions = std::optional<std::uint32_t>;
+
 // What a write does when the name it writes is a symbolic link.
 enum class AtLink {
   follow,   // the link's target gets the new content (the status file: users link it)
@@ -30,12 +35,15 @@ enum class AtLink {
 
 // Writes `bytes` to `target` through a temporary file beside it, which is made durable and
 // then takes the target's name in one step: a failure or a crash leaves the earlier file
-// intact and no temporary behind. Refuses a target marked read-only. Throws FileError.
+// intact and no temporary behind. Refuses a target marked read-only. The new file gets
+// `permissions` when given (a copy keeps its source's), otherwise the replaced file's.
+// Throws FileError.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         AtLink atLink);
+                         AtLink atLink, Permissions permissions = std::nullopt);
 // The same with the content given in pieces, written one after another.
 void writeFileAtomically(const std::filesystem::path& target,
-                         std::span<const std::string_view> pieces, AtLink atLink);
+                         std::span<const std::string_view> pieces, AtLink atLink,
+                         Permissions permissions = std::nullopt);
 
 // Gives `from` the name `to` in one step, replacing any file of that name; both lie in
 // one folder. Throws FileError; then both files are as they were.
@@ -57,6 +65,17 @@ std::filesystem::path followLinks(const std::filesystem::path& path);
 // read); std::bad_alloc when it does not fit in memory.
 std::string readWholeFile(const std::filesystem::path& path,
                           std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
+
+// A file read to be copied elsewhere: its bytes, and its permissions for the copy.
+struct FileCopy {
+  std::string bytes;
+  Permissions permissions;
+};
+// Reads a regular file whole as readWholeFile() does, but a link is refused (FileError
+// with std::errc::too_many_symbolic_link_levels): what it points to may be a file no one
+// meant to copy.
+FileCopy readForCopy(const std::filesystem::path& path,
+                     std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
 
 // The temporary files vestran writes beside a target are named
 // "<target's name>.vestran-<8 letters or digits>.tmp".

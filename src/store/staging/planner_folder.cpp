@@ -3,7 +3,6 @@
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
-#include "store/staging/staged_tables.hpp"
 
 namespace vestran {
 
@@ -54,7 +53,8 @@ PlannerFolder PlannerFolder::take(const fs::path& dir) {
     }
   }
   if (!folder.unlocked_) {
-    recoverStagedTables(dir);
+    // What a stopped run left is seen to before anything else.
+    folder.recovered_ = recoverStagedTables(dir);
     os::removeStaleTemporaries(dir);
   }
   return folder;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "store/os/exclusive_file.hpp"
+#include "store/staging/staged_tables.hpp"
 
 namespace vestran {
 
@@ -25,11 +26,14 @@ class PlannerFolder {
   const std::filesystem::path& dir() const { return dir_; }
   // True when the folder was taken without a lock (see take).
   bool unlocked() const { return unlocked_; }
+  // What taking it did with a set of tables a stopped run left.
+  const Recovery& recovered() const { return recovered_; }
 
  private:
   std::filesystem::path dir_;
   os::LockFile lock_;
   bool unlocked_ = false;
+  Recovery recovered_;
 };
 
 }  // namespace vestran

@@ -100,7 +100,7 @@ Table Table::open(const fs::path& dir, std::string_view name) {
   const auto path = findTableFile(dir, base);
   if (!path) {
     throw TableError("No existe la tabla " + base + ": no se encontró " + base + ".DBF en " +
-                         os::pathToUtf8(dir),
+                         os::pathForUser(dir) + ".",
                      {.table = base, .file = dir / os::pathFromUtf8(base + ".DBF")});
   }
   return openAs(*path, base);
@@ -113,7 +113,7 @@ Table Table::openFile(const fs::path& file) {
 Table Table::openAs(const fs::path& path, const std::string& base) {
   std::error_code ec;
   if (!fs::exists(path, ec)) {
-    throw TableError("No existe la tabla " + base + ": no se encontró " + os::pathToUtf8(path),
+    throw TableError("No existe la tabla " + base + ": no se encontró " + os::pathForUser(path) + ".",
                      {.table = base, .file = path});
   }
   Table t;
@@ -130,7 +130,7 @@ Table Table::openAs(const fs::path& path, const std::string& base) {
     }
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryError(
-        "No hay memoria suficiente para leer la tabla " + base + " (" + os::pathToUtf8(path) + ").",
+        "No hay memoria suficiente para leer la tabla " + base + " (" + os::pathForUser(path) + ").",
         {.table = base, .file = path});
   }
   t.first();

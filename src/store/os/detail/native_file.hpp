@@ -23,6 +23,12 @@ enum class WhenHeld {
           // indexer or a backup client holds a file just written for a moment
 };
 
+// What an open does when the name is a symbolic link.
+enum class AtOpenLink {
+  follow,  // opens what it points to
+  refuse,  // throws FileError with std::errc::too_many_symbolic_link_levels
+};
+
 // An open file: a descriptor on POSIX systems, a HANDLE on Windows. Closed when destroyed.
 class NativeFile {
  public:
@@ -38,11 +44,13 @@ class NativeFile {
   // process see), for writing where allowed and for reading otherwise. Throws FileHeld
   // when another program holds it, FileError for anything else: a folder, a named pipe
   // or a device is refused without waiting for it.
-  static NativeFile openHeld(const std::filesystem::path& path, WhenHeld whenHeld);
+  static NativeFile openHeld(const std::filesystem::path& path, WhenHeld whenHeld,
+                             AtOpenLink atLink = AtOpenLink::follow);
 
-  // Opens a regular file for reading only, following links and holding nothing. Throws
-  // FileError (a named pipe or a device is refused without waiting for it).
-  static NativeFile openForReading(const std::filesystem::path& path);
+  // Opens a regular file for reading only, holding nothing. Throws FileError (a named pipe
+  // or a device is refused without waiting for it).
+  static NativeFile openForReading(const std::filesystem::path& path,
+                                   AtOpenLink atLink = AtOpenLink::follow);
 
   // Creates the file, held as openHeld() holds, and never over an existing one: nullopt
   // when the name is taken. Throws FileError.
@@ -62,9 +70,12 @@ class NativeFile {
   std::size_t readInto(std::uint64_t offset, char* buffer, std::size_t length) const;
   // Replaces the whole content by the pieces, one after another, and makes it durable.
   void writeAllAndSync(std::span<const std::string_view> pieces);
-  // Gives this new file the permissions of the file it will replace, or the usual ones
-  // when `replaced` is empty or missing (nothing to do on Windows).
-  void copyPermissionsFrom(const std::filesystem::path& replaced);
+  // The file's permissions (none on Windows, where a file takes its folder's).
+  Permissions permissions() const;
+  // Gives this new file `permissions` when there are some; otherwise those of the file it
+  // will replace, or the usual ones when `replaced` is empty or missing (nothing to do on
+  // Windows).
+  void setPermissions(Permissions permissions, const std::filesystem::path& replaced);
   void close() noexcept;
 
   // For the messages of a failing operation.

@@ -21,10 +21,12 @@ namespace vestran::os::detail {
 // step leaves the target as it was and removes the temporary. Throws FileError.
 NativeFile writeThroughTemporary(const std::filesystem::path& target,
                                  std::span<const std::string_view> pieces,
-                                 const std::function<void()>& beforeRename);
+                                 const std::function<void()>& beforeRename,
+                                 Permissions permissions = std::nullopt);
 // The same, with errors that may name the temporary file.
 NativeFile writeTemporaryAndRename(const std::filesystem::path& target,
                                    std::span<const std::string_view> pieces,
-                                   const std::function<void()>& beforeRename);
+                                   const std::function<void()>& beforeRename,
+                                   Permissions permissions = std::nullopt);
 
 }  // namespace vestran::os::detail
