@@ -135,8 +135,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     std::string given;
     for (const std::string& a : line.arguments) given += (given.empty() ? "'" : ", '") + a + "'";
     if (wanted == 0) {
-      throw UsageError("La orden " + line.command + " no lleva argumentos, y se han dado " +
-                       given + ". Use --help para ver el uso.");
+      throw UsageError("La orden " + line.command + " no lleva argumentos, y se han dado " + given +
+                       ". Use --help para ver el uso.");
     }
     if (line.arguments.empty()) {
       throw UsageError("La orden " + line.command + " necesita " +

@@ -36,9 +36,8 @@ std::span<const std::string_view> tablasExportadas() {
 
 const std::vector<FieldDef>* camposDeTabla(std::string_view tabla) {
   static const std::pair<std::string_view, const std::vector<FieldDef>& (*)()> kCampos[] = {
-      {"ASIGNOMT", camposAsignomt},     {"PROFT", camposProft},
-      {"AULAT", camposAulat},           {"DIASHORAST", camposDiashorast},
-      {"GRUPOST", camposGrupost},       {"ASIGT", camposAsigt},
+      {"ASIGNOMT", camposAsignomt},     {"PROFT", camposProft},     {"AULAT", camposAulat},
+      {"DIASHORAST", camposDiashorast}, {"GRUPOST", camposGrupost}, {"ASIGT", camposAsigt},
   };
   for (const auto& [nombre, campos] : kCampos) {
     if (nombre == tabla) return &campos();

@@ -16,7 +16,8 @@ constexpr std::string_view kRestaurar = "restaurar";
 
 // Refuses an earlier table that is not one the planner could work with: what is put back
 // must be a readable table with the fields the export gives it.
-void exigirTablaDelPlanificador(const std::filesystem::path& anteriores, const std::string& nombre) {
+void exigirTablaDelPlanificador(const std::filesystem::path& anteriores,
+                                const std::string& nombre) {
   const auto archivo = findTableFile(anteriores, nombre);
   if (!archivo) return;
   const auto rechazar = [&](const std::string& por) {

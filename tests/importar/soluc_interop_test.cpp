@@ -21,16 +21,17 @@ class SolucInterop : public ::testing::Test {
   }
   void SetUp() override {
     exportFixture.exportar(documento(
-        std::string("<materias><materia>Música</materia></materias>"
-        "<profesores><profesor><nombre>JGL</nombre><nombreCompleto>J</nombreCompleto>"
-        "</profesor></profesores><aulas><aula><nombre>Aula Ñ</nombre></aula></aulas>"
-        "<grupos><grupo submarco=\"1\"><nombre>1A</nombre><nivel>E</nivel><curso>1</curso>"
-        "<unidad>A</unidad></grupo></grupos><sesionesLectivas><sesion id=\"77\"><materia>"
-        "Música</materia><profesor>JGL</profesor><grupo>1A</grupo><distribucionSemanal>"
-        "<distribucionVariable><numSesiones>2</numSesiones></distribucionVariable>"
-        "</distribucionSemanal><tarea/></sesion></sesionesLectivas>") +
-        "<marcosDeHorario><marcoHorario id=\"1\">" +
-        tramo(0, 1) + tramo(3, 2) + "</marcoHorario></marcosDeHorario>"));
+        std::string(
+            "<materias><materia>Música</materia></materias>"
+            "<profesores><profesor><nombre>JGL</nombre><nombreCompleto>J</nombreCompleto>"
+            "</profesor></profesores><aulas><aula><nombre>Aula Ñ</nombre></aula></aulas>"
+            "<grupos><grupo submarco=\"1\"><nombre>1A</nombre><nivel>E</nivel><curso>1</curso>"
+            "<unidad>A</unidad></grupo></grupos><sesionesLectivas><sesion id=\"77\"><materia>"
+            "Música</materia><profesor>JGL</profesor><grupo>1A</grupo><distribucionSemanal>"
+            "<distribucionVariable><numSesiones>2</numSesiones></distribucionVariable>"
+            "</distribucionSemanal><tarea/></sesion></sesionesLectivas>") +
+        "<marcosDeHorario><marcoHorario id=\"1\">" + tramo(0, 1) + tramo(3, 2) +
+        "</marcoHorario></marcosDeHorario>"));
   }
   std::vector<std::string> importTramos() {
     const auto r = importar({exportFixture.document(), exportFixture.planner()});

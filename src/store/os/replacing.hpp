@@ -38,8 +38,8 @@ enum class AtLink {
 // intact and no temporary behind. Refuses a target marked read-only. The new file gets
 // `permissions` when given (a copy keeps its source's), otherwise the replaced file's.
 // Throws FileError.
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         AtLink atLink, Permissions permissions = std::nullopt);
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, AtLink atLink,
+                         Permissions permissions = std::nullopt);
 // The same with the content given in pieces, written one after another.
 void writeFileAtomically(const std::filesystem::path& target,
                          std::span<const std::string_view> pieces, AtLink atLink,

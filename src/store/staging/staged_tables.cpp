@@ -92,8 +92,8 @@ std::pair<std::string, std::string> inWords(const os::Obstacle& o, const fs::pat
   const std::string where = o.path.parent_path() == dir
                                 ? "la carpeta del planificador " + os::pathForUser(dir)
                                 : "la carpeta " + os::pathForUser(o.path.parent_path());
-  const bool earlier = o.path == named(dir, kEarlierFolder) ||
-                       o.path.parent_path() == named(dir, kEarlierFolder);
+  const bool earlier =
+      o.path == named(dir, kEarlierFolder) || o.path.parent_path() == named(dir, kEarlierFolder);
   const std::string me = os::currentUser();
   switch (o.kind) {
     case Kind::link:
@@ -184,12 +184,12 @@ void checkReplaceable(const fs::path& dir, const fs::path& staging,
 // What is held of one member while it is moved into place, and what became of it.
 struct Held {
   Entry entry;
-  fs::path staged;                       // the new file; empty when there is none
-  os::ExclusiveFile newFile;             // held across the move where the system allows it
-  std::vector<os::ExclusiveFile> live;   // the file it replaces, in any letter case
-  fs::path copiedFrom;                   // the live file copied to the replaced set
-  bool moved = false;                    // the new file is in place
-  bool removed = false;                  // the live file copied is gone
+  fs::path staged;                      // the new file; empty when there is none
+  os::ExclusiveFile newFile;            // held across the move where the system allows it
+  std::vector<os::ExclusiveFile> live;  // the file it replaces, in any letter case
+  fs::path copiedFrom;                  // the live file copied to the replaced set
+  bool moved = false;                   // the new file is in place
+  bool removed = false;                 // the live file copied is gone
 };
 
 // Holds the live files of a member, the exact name first; throws, holding nothing, when
@@ -500,7 +500,8 @@ void StagedTables::requireReplaceable() const {
 CommitOutcome StagedTables::commit() {
   const auto start = std::chrono::steady_clock::now();
   std::vector<Entry> entries;
-  for (const std::string& t : tables_) entries.push_back({t, true, present(named(folder_, t + ".DBF"))});
+  for (const std::string& t : tables_)
+    entries.push_back({t, true, present(named(folder_, t + ".DBF"))});
   for (const std::string& f : files_) entries.push_back({f, false, present(named(folder_, f))});
   checkReplaceable(dir_, folder_, entries, Step::own);
   std::vector<Held> held = holdAll(dir_, folder_, entries, Step::own);
@@ -555,11 +556,12 @@ CommitOutcome StagedTables::commit() {
   } catch (const std::exception& e) {
     // The new tables are in place: the job is done, without its way back for now.
     committed_ = true;
-    outcome.warning = "Las tablas nuevas están en su sitio, pero no se pudieron guardar las que "
-                      "reemplazaron (" +
-                      reasonOf(e) +
-                      "), así que por ahora no se pueden restaurar. vestran lo intentará de nuevo "
-                      "la próxima vez que trabaje en esta carpeta.";
+    outcome.warning =
+        "Las tablas nuevas están en su sitio, pero no se pudieron guardar las que "
+        "reemplazaron (" +
+        reasonOf(e) +
+        "), así que por ahora no se pueden restaurar. vestran lo intentará de nuevo "
+        "la próxima vez que trabaje en esta carpeta.";
     outcome.duration = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
     return outcome;
@@ -664,15 +666,17 @@ CommitOutcome restoreEarlierTables(const fs::path& dir, SetLayout layout) {
   }
   const fs::space_info space = fs::space(dir, ec);
   if (!ec && space.available < needed) {
-    const auto mb = [](std::uintmax_t bytes) { return std::to_string((bytes + 999'999) / 1'000'000); };
-    throw TableError(parrafos({"No hay espacio en el disco de " + os::pathForUser(dir) +
-                                   " para restaurar: hacen falta " + mb(needed) +
-                                   " MB para tener a la vez las dos versiones de las tablas, y "
-                                   "quedan " +
-                                   mb(space.available) + " MB.",
-                               "Libere espacio en el disco y vuelva a restaurar.",
-                               kNingunaTablaModificada}),
-                     {.file = dir});
+    const auto mb = [](std::uintmax_t bytes) {
+      return std::to_string((bytes + 999'999) / 1'000'000);
+    };
+    throw TableError(
+        parrafos({"No hay espacio en el disco de " + os::pathForUser(dir) +
+                      " para restaurar: hacen falta " + mb(needed) +
+                      " MB para tener a la vez las dos versiones de las tablas, y "
+                      "quedan " +
+                      mb(space.available) + " MB.",
+                  "Libere espacio en el disco y vuelva a restaurar.", kNingunaTablaModificada}),
+        {.file = dir});
   }
 
   StagedTables set(dir, layout, "restaurar");

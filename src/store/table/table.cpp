@@ -113,8 +113,9 @@ Table Table::openFile(const fs::path& file) {
 Table Table::openAs(const fs::path& path, const std::string& base) {
   std::error_code ec;
   if (!fs::exists(path, ec)) {
-    throw TableError("No existe la tabla " + base + ": no se encontró " + os::pathForUser(path) + ".",
-                     {.table = base, .file = path});
+    throw TableError(
+        "No existe la tabla " + base + ": no se encontró " + os::pathForUser(path) + ".",
+        {.table = base, .file = path});
   }
   Table t;
   t.name_ = base;
@@ -129,9 +130,9 @@ Table Table::openAs(const fs::path& path, const std::string& base) {
                        {.table = base, .file = path});
     }
   } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError(
-        "No hay memoria suficiente para leer la tabla " + base + " (" + os::pathForUser(path) + ").",
-        {.table = base, .file = path});
+    throw OutOfMemoryError("No hay memoria suficiente para leer la tabla " + base + " (" +
+                               os::pathForUser(path) + ").",
+                           {.table = base, .file = path});
   }
   t.first();
   return t;
