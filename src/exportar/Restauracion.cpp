@@ -32,13 +32,11 @@ void exigirTablaDelPlanificador(const std::filesystem::path& anteriores,
   if (std::filesystem::is_symlink(*archivo, ec)) {
     rechazar("es un enlace a otro archivo, y vestran no copia lo que señala un enlace");
   }
-  const std::vector<FieldDef>* campos = camposDeTabla(nombre);
+  std::string falta;
   try {
     Table tabla = Table::openFile(*archivo);
-    for (const FieldDef& campo : campos ? *campos : std::vector<FieldDef>{}) {
-      if (!tabla.hasField(campo.name)) {
-        rechazar("no es una tabla del planificador: le falta el campo " + campo.name);
-      }
+    for (const FieldDef& campo : *camposDeTabla(nombre)) {
+      if (falta.empty() && !tabla.hasField(campo.name)) falta = campo.name;
     }
   } catch (const TableLockedError&) {
     throw;
@@ -47,6 +45,7 @@ void exigirTablaDelPlanificador(const std::filesystem::path& anteriores,
   } catch (const OutOfMemoryError&) {
     rechazar("es demasiado grande para leerla");
   }
+  if (!falta.empty()) rechazar("no es una tabla del planificador: le falta el campo " + falta);
 }
 
 }  // namespace

@@ -75,14 +75,16 @@ TEST(FaultPoints, AKillAtEveryStepOfTheFinalStepLeavesASetTheNextRunCompletesOrK
 }
 
 // A restore is a set like an export's: a kill anywhere in it leaves, once the next run has
-// taken the folder, the two sets whole, swapped or as they were.
-TEST(FaultPoints, AKillAtEveryStepOfARestoreLeavesBothSetsWhole) {
+// taken the folder, the two sets whole, swapped or as they were. A retried restore keeps
+// the word of the one killed: it completes that one and stops there, or does it anew, and
+// either way the earlier set is in place, never swapped back.
+TEST(FaultPoints, AKillAtEveryStepOfARestoreLeavesBothSetsWholeAndARetryKeepsItsWord) {
   TempDir work;
   const TwoSchools schools(work.path(), 300);
   struct Case {
     const char* point;
     int passes;
-    bool swapped;  // after the next run
+    bool decided;  // the kill came after the restore was decided
   } cases[] = {
       {"colocar:antes-de-decidir", 0, false},
       {"colocar:decidido", 0, true},
@@ -90,31 +92,43 @@ TEST(FaultPoints, AKillAtEveryStepOfARestoreLeavesBothSetsWhole) {
       {"colocar:tabla", 5, true},
       {"colocar:sin-anteriores", 0, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.point) + " after " + std::to_string(c.passes) + " passes");
-    const fs::path dir = work / "DTEMP";
-    schools.plannerWithA(dir);
-    {
-      OpcionesExportacion o;
-      o.documento = schools.documentB();
-      o.directorio = dir;
-      o.elegirMarcos = [](const SolicitudMarcos&) { return std::vector<std::size_t>{0, 1}; };
-      Exportacion(std::move(o)).ejecutar();
+  for (const bool retry : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.point) + " after " + std::to_string(c.passes) + " passes, then " +
+                   (retry ? "restaurar" : "any run"));
+      const fs::path dir = work / "DTEMP";
+      schools.plannerWithA(dir);
+      {
+        OpcionesExportacion o;
+        o.documento = schools.documentB();
+        o.directorio = dir;
+        o.elegirMarcos = [](const SolicitudMarcos&) { return std::vector<std::size_t>{0, 1}; };
+        Exportacion(std::move(o)).ejecutar();
+      }
+      gPoint = c.point;
+      gPassesLeft = c.passes;
+      const int code = inChildProcess([&] {
+        faults::setHandler(dieAtPoint);
+        restaurarTablasAnteriores(dir);
+        return 0;
+      });
+      EXPECT_EQ(code, -SIGKILL);
+      const bool swapped = retry || c.decided;
+      if (retry) {
+        const ResultadoRestauracion r = restaurarTablasAnteriores(dir);
+        EXPECT_EQ(r.terminabaUnaInterrumpida, c.decided);
+        EXPECT_NE(resumir(r).lineas.front().find(c.decided ? "se ha terminado ahora"
+                                                           : "Se han vuelto a poner"),
+                  std::string::npos);
+      } else {
+        const PlannerFolder next = PlannerFolder::take(dir);
+      }
+      EXPECT_EQ(nameOf(schools.stateOf(dir)),
+                std::string(nameOf(swapped ? State::setA : State::setB)));
+      EXPECT_EQ(nameOf(schools.earlierStateOf(dir)),
+                std::string(nameOf(swapped ? State::setB : State::setA)));
+      EXPECT_EQ(litterIn(dir), std::vector<std::string>{});
     }
-    gPoint = c.point;
-    gPassesLeft = c.passes;
-    const int code = inChildProcess([&] {
-      faults::setHandler(dieAtPoint);
-      restaurarTablasAnteriores(dir);
-      return 0;
-    });
-    EXPECT_EQ(code, -SIGKILL);
-    { const PlannerFolder next = PlannerFolder::take(dir); }
-    EXPECT_EQ(nameOf(schools.stateOf(dir)),
-              std::string(nameOf(c.swapped ? State::setA : State::setB)));
-    EXPECT_EQ(nameOf(schools.earlierStateOf(dir)),
-              std::string(nameOf(c.swapped ? State::setB : State::setA)));
-    EXPECT_EQ(litterIn(dir), std::vector<std::string>{});
   }
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "modos/ArchivoIni.hpp"
+#include "modos/CarpetaPlanificador.hpp"
 #include "store/errors.hpp"
 #include "support/test_support.hpp"
 
@@ -115,6 +118,25 @@ TEST(IniFile, ALinkToTheStatusFileIsFollowedAndItsTargetUpdated) {
   EXPECT_EQ(test::readFile(dir / "real" / "Dalmerin.ini"),
             "; del planificador\n[Transformadores]\nTransformado=1\n");
   EXPECT_EQ(test::listDir(dir / "real"), std::vector<std::string>{"Dalmerin.ini"});
+}
+#endif
+
+#ifndef _WIN32
+// Without HOME the default planner folder is still under the user's home folder, never
+// under whatever folder the program was started in.
+TEST(CarpetaPlanificador, WithoutHomeTheUsersHomeFolderIsAskedOfTheSystem) {
+  const char* home = std::getenv("HOME");
+  const std::string saved = home ? home : "";
+  const char* prefix = std::getenv("WINEPREFIX");
+  const std::string savedPrefix = prefix ? prefix : "";
+  ::unsetenv("HOME");
+  ::unsetenv("WINEPREFIX");
+  const std::filesystem::path carpeta = carpetaPorOmision();
+  if (home) ::setenv("HOME", saved.c_str(), 1);
+  if (prefix) ::setenv("WINEPREFIX", savedPrefix.c_str(), 1);
+  EXPECT_TRUE(carpeta.is_absolute()) << carpeta;
+  EXPECT_EQ(carpeta.filename(), "DTEMP");
+  EXPECT_EQ(carpeta.parent_path().filename(), "drive_c");
 }
 #endif
 

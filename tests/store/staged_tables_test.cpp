@@ -10,6 +10,7 @@
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
+#include "store/staging/fault_points.hpp"
 #include "store/staging/planner_folder.hpp"
 #include "store/table/table.hpp"
 #include "support/test_support.hpp"
@@ -157,6 +158,39 @@ TEST(StagedTables, ALiveTableHeldByAnotherProgramStopsTheCommitBeforeAnythingCha
     }
   }
   EXPECT_EQ(filesOf(dir.path()), before);
+}
+
+// A move that fails once the set is decided (a disk that stops answering, say) is undone:
+// what had moved goes back, and the folder holds the earlier set as it was.
+int gMovesLeft = 0;
+void failAMove(std::string_view point) {
+  if (point == "colocar:tabla" && gMovesLeft-- == 0) throw std::runtime_error("el disco falló");
+}
+
+TEST(StagedTables, AMoveThatFailsAfterTheDecisionPutsBackWhatHadMoved) {
+  for (const int moved : {0, 1, 2}) {
+    SCOPED_TRACE(std::to_string(moved + 1) + " tables moved");
+    TempDir dir;
+    earlierSet(dir.path());
+    const auto before = filesOf(dir.path());
+    gMovesLeft = moved;
+    faults::setHandler(failAMove);
+    try {
+      StagedTables set(dir.path(), {kSet});
+      writeTable(set.folder(), "A", "nuevo-a");
+      writeTable(set.folder(), "B", "nuevo-b");
+      writeTable(set.folder(), "C", "nuevo-c");
+      set.commit();
+      ADD_FAILURE() << "committed";
+    } catch (const TableError& e) {
+      EXPECT_NE(std::string(e.what()).find("el disco falló"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Se han vuelto a poner las anteriores"),
+                std::string::npos)
+          << e.what();
+    }
+    faults::setHandler(nullptr);
+    EXPECT_EQ(filesOf(dir.path()), before);
+  }
 }
 
 TEST(StagedTables, RecoveryCompletesADecidedSetAndDiscardsAnUndecidedOne) {
