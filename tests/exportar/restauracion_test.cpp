@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPrimero = documento("<materias><materia>Música</materia></materias>");
-const std::string kSegundo = documento(
-    "<materias><materia>Música</materia><materia>Dibujo</materia></materias>");
+const std::string kSegundo =
+    documento("<materias><materia>Música</materia><materia>Dibujo</materia></materias>");
 
 std::map<std::string, std::uintmax_t> sizesOf(const fs::path& dir) {
   std::map<std::string, std::uintmax_t> sizes;
@@ -72,8 +72,7 @@ TEST(Restaurar, OnlyTablesOfThePlannersLayoutArePutBack) {
       {"an oversize file", [](const fs::path& a) { fs::resize_file(a / "PROFT.DBF", 3ull << 30); },
        "la copia de la tabla PROFT"},
       {"another table's layout",
-       [](const fs::path& a) { fs::copy_file(a / "PROFT.DBF", a / "AULAT.DBF",
-                                             fs::copy_options::overwrite_existing); },
+       [](const fs::path& a) { writeFile(a / "AULAT.DBF", readFile(a / "PROFT.DBF")); },
        "le falta el campo EDIFICIO"},
       {"a file of the user's", [](const fs::path& a) { writeFile(a / "notas.txt", "mías"); }, ""},
   };
@@ -96,8 +95,7 @@ TEST(Restaurar, OnlyTablesOfThePlannersLayoutArePutBack) {
       ADD_FAILURE() << "restored";
     } catch (const TableError& e) {
       EXPECT_NE(std::string(e.what()).find(c.palabras), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("No se ha modificado ninguna tabla."),
-                std::string::npos)
+      EXPECT_NE(std::string(e.what()).find("No se ha modificado ninguna tabla."), std::string::npos)
           << e.what();
     }
     EXPECT_EQ((std::pair{exportedTablesOf(f.planner()), sizesOf(anteriores)}), before);

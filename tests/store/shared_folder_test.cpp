@@ -48,8 +48,8 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
     if (fs::is_symlink(s)) {
       entries[name] = "-> " + fs::read_symlink(e.path()).string();
     } else if (fs::is_regular_file(s)) {
-      entries[name] = std::to_string(static_cast<unsigned>(s.permissions())) + " " +
-                      test::readFile(e.path());
+      entries[name] =
+          std::to_string(static_cast<unsigned>(s.permissions())) + " " + test::readFile(e.path());
     } else {
       entries[name] = "<carpeta>";
     }
@@ -130,7 +130,8 @@ TEST(SharedFolder, ARunThatCouldNotFinishChangesNothingAndSaysWhoseFilesStandInT
     std::vector<std::string> words;
     std::function<void(const fs::path&)> clear;  // what the other user or the technician does
   } cases[] = {
-      {"the earlier set is another user's", true,
+      {"the earlier set is another user's",
+       true,
        [](const fs::path& dir) {
          fs::permissions(dir, fs::perms::all);
          chownAll(dir / "A.DBF", kAnotherUser);
@@ -142,7 +143,8 @@ TEST(SharedFolder, ARunThatCouldNotFinishChangesNothingAndSaysWhoseFilesStandInT
        {"vestran-tablas-anteriores", "es del usuario root", "Pida a root que la borre",
         "No se ha modificado ninguna tabla."},
        [](const fs::path& dir) { chownAll(dir / kEarlier, kAnotherUser); }},
-      {"another user's table in a sticky shared folder", true,
+      {"another user's table in a sticky shared folder",
+       true,
        [](const fs::path& dir) {
          fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
          chownAll(dir / kEarlier, kAnotherUser);
@@ -151,12 +153,13 @@ TEST(SharedFolder, ARunThatCouldNotFinishChangesNothingAndSaysWhoseFilesStandInT
        {"B.DBF es del usuario root", "solo root puede reemplazarlo", "Pida a root",
         "No se ha modificado ninguna tabla."},
        [](const fs::path& dir) { chownAll(dir / "B.DBF", kAnotherUser); }},
-      {"a read-only live table", false,
+      {"a read-only live table",
+       false,
        [](const fs::path& dir) {
          fs::permissions(dir, fs::perms::all);
          chownAll(dir, kAnotherUser);
-         fs::permissions(dir / "B.DBF", fs::perms::owner_read | fs::perms::group_read |
-                                            fs::perms::others_read);
+         fs::permissions(dir / "B.DBF",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
        {"La tabla B.DBF", "está marcada como de solo lectura", "quítele esa marca",
         "No se ha modificado ninguna tabla."},
@@ -203,8 +206,7 @@ TEST(SharedFolder, AnEarlierSetThisUserCannotReadIsSaidSo) {
   std::string message;
   EXPECT_EQ(runAs(kAnotherUser, kJobs[1], dir, message), 1);
   EXPECT_NE(message.find("No se puede leer la carpeta"), std::string::npos) << message;
-  EXPECT_NE(message.find("Pida a quien administra el equipo permiso de lectura"),
-            std::string::npos)
+  EXPECT_NE(message.find("Pida a quien administra el equipo permiso de lectura"), std::string::npos)
       << message;
 }
 

@@ -228,4 +228,12 @@ void syncDirectory(const fs::path& dir) {
 
 bool canCreateIn(const fs::path& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
 
+std::vector<fs::path> entryNames(const fs::path& dir, std::error_code& ec) {
+  std::vector<fs::path> names;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename());
+  }
+  return names;
+}
+
 }  // namespace vestran::os::detail

@@ -290,6 +290,37 @@ void syncDirectory(const fs::path&) {
   // MOVEFILE_WRITE_THROUGH has made each rename durable.
 }
 
+std::vector<fs::path> entryNames(const fs::path& dir, std::error_code& ec) {
+  ec.clear();
+  std::vector<fs::path> names;
+  // The long form ("\\?\C:\…", "\\?\UNC\server\…") takes paths of any length.
+  std::wstring pattern = fs::absolute(dir, ec).native();
+  if (ec) return names;
+  std::replace(pattern.begin(), pattern.end(), L'/', L'\\');
+  if (pattern.rfind(L"\\\\?\\", 0) != 0) {
+    pattern =
+        pattern.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + pattern.substr(2) : L"\\\\?\\" + pattern;
+  }
+  if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  HANDLE h = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) ec = errorCode(error);
+    return names;
+  }
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.emplace_back(name);
+  } while (::FindNextFileW(h, &found));
+  const DWORD error = ::GetLastError();
+  ::FindClose(h);
+  if (error != ERROR_NO_MORE_FILES) ec = errorCode(error);
+  return names;
+}
+
 bool canCreateIn(const fs::path& dir) {
   const fs::path probe = dir / L"vestran-prueba-de-escritura.tmp";
   HANDLE h = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

@@ -8,6 +8,7 @@
 #include "mensajes/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/os/exclusive_file.hpp"
+#include "store/os/folders.hpp"
 #include "store/os/obstacles.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
@@ -172,8 +173,8 @@ void checkReplaceable(const fs::path& dir, const fs::path& staging,
   if (!present(earlier)) return;
   if (auto o = os::obstacleToMoving(earlier)) refuse(*o, dir, staging, step);
   std::error_code ec;
-  for (fs::directory_iterator it(earlier, ec), end; !ec && it != end; it.increment(ec)) {
-    if (auto o = os::obstacleToMoving(it->path())) refuse(*o, dir, staging, step);
+  for (const fs::path& entry : os::listFolder(earlier, ec)) {
+    if (auto o = os::obstacleToMoving(entry)) refuse(*o, dir, staging, step);
   }
   if (ec) {
     refuse({os::Obstacle::Kind::folderNotWritable, earlier, os::ownerOf(earlier)}, dir, staging,
@@ -313,8 +314,8 @@ Mark readMark(const fs::path& folder) {
   }
   if (!mark.entries.empty()) return mark;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = os::pathToUtf8(it->path().filename());
+  for (const fs::path& entry : os::listFolder(folder, ec)) {
+    const std::string name = os::pathToUtf8(entry.filename());
     if (tableBaseName(name) + ".DBF" == asciiUpper(name))
       mark.entries.push_back({tableBaseName(name), true, true});
   }
@@ -402,9 +403,9 @@ void keepReplacedAsEarlier(const fs::path& dir, const fs::path& folder,
   if (present(earlier)) {
     std::error_code ec;
     std::vector<fs::path> foreign;
-    for (fs::directory_iterator it(earlier, ec), end; !ec && it != end; it.increment(ec)) {
-      if (!isOwnMember(os::pathToUtf8(it->path().filename()), entries)) {
-        foreign.push_back(it->path());
+    for (const fs::path& entry : os::listFolder(earlier, ec)) {
+      if (!isOwnMember(os::pathToUtf8(entry.filename()), entries)) {
+        foreign.push_back(entry);
       }
     }
     if (ec) os::throwFileError("No se pudo leer la carpeta", earlier, ec);
@@ -615,8 +616,8 @@ std::vector<std::string> earlierTables(const fs::path& dir) {
   std::error_code ec;
   const fs::path earlier = named(dir, kEarlierFolder);
   if (!fs::is_directory(fs::symlink_status(earlier, ec))) return tables;
-  for (fs::directory_iterator it(earlier, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = os::pathToUtf8(it->path().filename());
+  for (const fs::path& entry : os::listFolder(earlier, ec)) {
+    const std::string name = os::pathToUtf8(entry.filename());
     if (tableBaseName(name) + ".DBF" == asciiUpper(name)) tables.push_back(tableBaseName(name));
   }
   if (ec) {

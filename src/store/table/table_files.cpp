@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "store/os/folders.hpp"
 #include "store/os/paths.hpp"
 #include "store/text.hpp"
 
@@ -21,10 +22,9 @@ std::vector<fs::path> filesNamedIgnoringCase(const fs::path& dir, std::string_vi
   std::error_code ec;
   if (fs::exists(fs::symlink_status(exact, ec))) found.push_back(exact);
   const std::string wanted = asciiUpper(fileName);
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& candidate = it->path();
-    if (candidate.filename() == exact.filename()) continue;
-    if (asciiUpper(os::pathToUtf8(candidate.filename())) == wanted) found.push_back(candidate);
+  for (const fs::path& entry : os::listFolder(dir, ec)) {
+    if (entry.filename() == exact.filename()) continue;
+    if (asciiUpper(os::pathToUtf8(entry.filename())) == wanted) found.push_back(entry);
   }
   return found;
 }

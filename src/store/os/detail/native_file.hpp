@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "store/os/replacing.hpp"
 
@@ -105,5 +106,11 @@ void syncDirectory(const std::filesystem::path& dir);
 
 // Whether this process may create files in the folder.
 bool canCreateIn(const std::filesystem::path& dir);
+
+// The names of the entries of a folder, "." and ".." aside, in no particular order; on
+// Windows also past 260 characters, where the library's own listing finds nothing. Sets
+// `ec` when the folder cannot be read.
+std::vector<std::filesystem::path> entryNames(const std::filesystem::path& dir,
+                                              std::error_code& ec);
 
 }  // namespace vestran::os::detail

@@ -1,0 +1,23 @@
+#pragma once
+
+// Folders as vestran uses them: listed, and removed with what they hold, at any path
+// length.
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace vestran::os {
+
+// The entries of `dir`, as paths inside it, in no particular order. Sets `ec` when the
+// folder cannot be read (then the list is what was read).
+std::vector<std::filesystem::path> listFolder(const std::filesystem::path& dir,
+                                              std::error_code& ec);
+
+// Removes a folder and what it holds, as far as it can: an entry that cannot be removed
+// is left, and so is the folder then. Never throws, and never loops: each entry is tried
+// once (the library's own removal can spin on an entry it cannot read, as with a path
+// past 260 characters on Windows).
+void removeFolder(const std::filesystem::path& folder);
+
+}  // namespace vestran::os
