@@ -74,15 +74,17 @@ void Exportacion::ExportarGrupos() {
     tabla.post();
   }
   if (tabla.rowCount() == 0) {
-    std::string marcos = "'" + MarcoElegido1 + "'";
-    if (!MarcoElegido2.empty()) marcos += " y '" + MarcoElegido2 + "'";
+    // The frames as the user chose them, whole.
+    std::string marcos;
+    for (const std::string& m : marcosElegidos_)
+      marcos += (marcos.empty() ? "'" : " ni '") + m + "'";
     resultado_.avisos.push_back(
         grupos.empty()
-            ? std::string("GRUPOST ha quedado vacía: el documento no tiene ningún "
-                          "<grupo> en <grupos>; las sesiones no tendrán grupo.")
-            : "GRUPOST ha quedado vacía: ninguno de los " + std::to_string(grupos.size()) +
-                  " grupos del documento tiene como submarco el marco horario " + marcos +
-                  "; las sesiones no tendrán grupo.");
+            ? std::string("El planificador no tendría grupos: el documento no tiene ninguno.")
+            : "El planificador no tendría grupos: ninguno de los " + std::to_string(grupos.size()) +
+                  " grupos del documento es del marco horario " + marcos +
+                  ". Compruebe en Colmeda a qué marco horario pertenece cada grupo, o elija "
+                  "otro marco.");
   }
   cerrar(tabla);
 }

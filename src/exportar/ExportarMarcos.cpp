@@ -206,22 +206,21 @@ void Exportacion::avisarMarcosSinHoras(Table& tabla) {
     if (tieneHoras) continue;
     if (charCount(marco) > kLongitudCodigo) {
       resultado_.avisos.push_back(
-          "El marco horario '" + marco + "' no ha dado ninguna hora: su identificador tiene " +
+          "El marco horario '" + marco +
+          "' no daría ninguna hora al planificador: su identificador tiene " +
           std::to_string(charCount(marco)) + " caracteres y el planificador solo guarda " +
-          std::to_string(kLongitudCodigo) +
-          ", así que no casa con el <submarco> de sus horas "
-          "ni de sus grupos. Acorte el identificador en Colmeda a " +
-          std::to_string(kLongitudCodigo) + " caracteres como mucho.");
+          std::to_string(kLongitudCodigo) + ". Acorte el identificador en Colmeda a " +
+          std::to_string(kLongitudCodigo) + " caracteres como mucho y vuelva a exportar.");
     } else {
       resultado_.avisos.push_back("El marco horario '" + marco +
-                                  "' no ha dado ninguna hora: ningún <tramo> tiene el "
-                                  "<submarco> '" +
-                                  marco + "'.");
+                                  "' no daría ninguna hora al planificador: ninguna hora del "
+                                  "documento es de ese marco. Revise sus horas en Colmeda y "
+                                  "vuelva a exportar.");
     }
   }
   if (tabla.rowCount() == 0 && marcosElegidos_.empty()) {
     resultado_.avisos.push_back(
-        "DIASHORAST ha quedado vacía: el planificador no tendrá días ni horas.");
+        "El planificador no tendría días ni horas: no se ha elegido ningún marco horario.");
   }
 }
 

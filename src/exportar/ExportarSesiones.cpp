@@ -88,11 +88,11 @@ void Exportacion::ExportarSesiones() {
   if (asig.rowCount() == 0) {
     resultado_.avisos.push_back(
         sesiones.empty()
-            ? std::string("ASIGT ha quedado vacía: el documento no tiene ninguna <sesion> en "
-                          "<sesionesLectivas>; el planificador no tendrá clases que colocar.")
-            : "ASIGT ha quedado vacía: ninguna de las " + std::to_string(sesiones.size()) +
-                  " sesiones del documento tiene una materia que esté en ASIGNOMT; el "
-                  "planificador no tendrá clases que colocar.");
+            ? std::string("El planificador no tendría clases que colocar: el documento no "
+                          "tiene ninguna sesión.")
+            : "El planificador no tendría clases que colocar: ninguna de las " +
+                  std::to_string(sesiones.size()) +
+                  " sesiones del documento es de una materia de su lista de materias.");
   }
   cerrar(asig);
 }

@@ -243,11 +243,15 @@ TEST_F(Cli, AnExportThePlannerCouldNotUseStopsAndSaysWhy) {
   const auto r = cli({"exportar", utf8(dir / "largo.xml"), "--dir", planner()});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("El marco horario 'MAÑANA-LARGA' no ha dado ninguna hora: su "
+  EXPECT_NE(r.err.find("El marco horario 'MAÑANA-LARGA' no daría ninguna hora al planificador: su "
                        "identificador tiene 12 caracteres"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("No se ha modificado ninguna tabla."), std::string::npos) << r.err;
+  // In the user's words: no element, table or cut identifier.
+  for (const char* jerga : {"<submarco>", "GRUPOST", "'MAÑANA-LAR'", "no tendrán grupo"}) {
+    EXPECT_EQ(r.err.find(jerga), std::string::npos) << jerga << "\n" << r.err;
+  }
   EXPECT_EQ(exportedTablesOf(dir / "DTEMP").size(), 0u);
 }
 

@@ -119,10 +119,13 @@ TEST(ExportRun, TheProgressNamesEachTableInTurnAndAnUnusableSetIsNotPutInPlace) 
     FAIL() << "an unusable set was put in place";
   } catch (const ExportacionInservible& e) {
     ASSERT_EQ(e.avisos().size(), 2u);
-    EXPECT_EQ(e.avisos()[0].find("GRUPOST ha quedado vacía: el documento no tiene ningún <grupo>"),
-              0u);
-    EXPECT_EQ(e.avisos()[1].find("ASIGT ha quedado vacía: el documento no tiene ninguna <sesion>"),
-              0u);
+    EXPECT_EQ(
+        e.avisos()[0].find("El planificador no tendría grupos: el documento no tiene ninguno."),
+        0u);
+    EXPECT_EQ(
+        e.avisos()[1].find("El planificador no tendría clases que colocar: el documento no tiene "
+                           "ninguna sesión."),
+        0u);
     const std::string m = e.what();
     EXPECT_EQ(m.find("Las tablas nuevas no servirían al planificador"), 0u) << m;
     EXPECT_NE(m.find("No se ha modificado ninguna tabla."), std::string::npos) << m;

@@ -445,9 +445,10 @@ class GuiTest : public QObject {
     QCOMPARE(usuario.resumenes.size(), std::size_t{0});
     QCOMPARE(usuario.errores.size(), 1);
     const QString e = usuario.errores[0];
-    QVERIFY2(e.contains(QString::fromUtf8("'MAÑANA-LARGA' no ha dado ninguna hora: su "
-                                          "identificador tiene 12 caracteres")),
-             qPrintable(e));
+    QVERIFY2(
+        e.contains(QString::fromUtf8("'MAÑANA-LARGA' no daría ninguna hora al planificador: su "
+                                     "identificador tiene 12 caracteres")),
+        qPrintable(e));
     QVERIFY2(e.contains(qtexto(kNingunaTablaModificada)), qPrintable(e));
     QVERIFY(form->BExportar->isEnabled());
     QVERIFY(!std::filesystem::exists(ruta("DTEMP") / "ASIGT.DBF"));

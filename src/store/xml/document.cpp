@@ -15,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "mensajes/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/os/file_reader.hpp"
 #include "store/os/paths.hpp"
@@ -388,8 +389,19 @@ void Document::saveBytes(const std::filesystem::path& path,
     os::removeStaleTemporaries(path.parent_path(), os::pathToUtf8(path.filename()));
     os::writeFileAtomically(path, pieces, os::AtLink::replace);
   } catch (const os::FileError& e) {
-    throw DocumentError("No se pudo guardar el documento " + os::pathToUtf8(path) + ": " +
-                        e.what());
+    const auto c = e.code().default_error_condition();
+    const bool denied = c == std::errc::permission_denied ||
+                        c == std::errc::operation_not_permitted ||
+                        c == std::errc::read_only_file_system;
+    throw DocumentError(
+        parrafos({"No se pudo guardar el documento " + os::pathForUser(path) + ": " +
+                      os::describe(e.code()) + ".",
+                  denied ? "Copie el documento de Colmeda a una carpeta suya en la que pueda "
+                           "escribir (por ejemplo, Documentos) y elíjalo allí."
+                  : os::isDiskFull(e.code()) ? "Libere espacio en el disco y vuelva a intentarlo."
+                                             : "",
+                  kNingunArchivoEscrito}),
+        {.file = path, .cause = e.code()});
   }
 }
 
