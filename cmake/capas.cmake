@@ -10,7 +10,7 @@ set(permitidas_store/dbase "store;store/dbase")
 set(permitidas_store/table "store;store/os;store/dbase;store/table")
 set(permitidas_store/xml "store;store/os;store/xml")
 set(permitidas_store/staging "store;store/os;store/table;store/staging")
-set(nucleo mensajes intercambio exportar importar modos)
+set(nucleo mensajes intercambio exportar importar horario modos)
 set(programas cli ventanas MainForm Plantihoras)
 
 function(capa carpeta salida)

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -107,10 +108,33 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, bool 
         QStringLiteral("Vuelve a poner las tablas que había antes de esta "
                        "exportación, si se eligió el documento o el marco "
                        "horario equivocado."));
-    connect(restaurar, &QPushButton::clicked, this, [this] { done(kRestaurar); });
+    connect(restaurar, &QPushButton::clicked, this, &DialogoFinal::confirmarRestaurar);
   }
   connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
   capa->addWidget(botones);
+  // The keyboard starts on OK: a key pressed without looking keeps the run.
+  setFocusProxy(aceptar);
+}
+
+void DialogoFinal::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  aceptar->setFocus(Qt::OtherFocusReason);
+}
+
+void DialogoFinal::confirmarRestaurar() {
+  QMessageBox pregunta(QMessageBox::Question, qtexto(kTituloAplicacion),
+                       QStringLiteral("¿Volver a poner las tablas que había antes de esta "
+                                      "exportación?"),
+                       QMessageBox::Yes | QMessageBox::No, this);
+  pregunta.setInformativeText(
+      QStringLiteral("Las tablas que acaba de escribir se guardan, y restaurar otra vez las "
+                     "vuelve a poner."));
+  pregunta.setDefaultButton(QMessageBox::No);
+  pregunta.setEscapeButton(QMessageBox::No);
+  preguntaRestaurar = &pregunta;
+  const int respuesta = pregunta.exec();
+  preguntaRestaurar = nullptr;
+  if (respuesta == QMessageBox::Yes) done(kRestaurar);
 }
 
 void DialogoFinal::alternarDetalles() {

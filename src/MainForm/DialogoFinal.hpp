@@ -10,6 +10,7 @@
 #include "mensajes/Resumen.hpp"
 
 class QLabel;
+class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -34,9 +35,16 @@ class DialogoFinal : public QDialog {
   QPushButton* restaurar = nullptr;  // none unless offered
   // The label of each figure and of its value, in the order of the summary.
   std::vector<std::pair<QLabel*, QLabel*>> cifras;
+  // While "Restaurar las tablas anteriores" asks whether to go on: the question.
+  QMessageBox* preguntaRestaurar = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void alternarDetalles();
+  // Asks before the earlier tables come back; No is the default answer.
+  void confirmarRestaurar();
 };
 
 }  // namespace vestran

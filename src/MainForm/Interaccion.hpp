@@ -11,6 +11,7 @@
 
 #include "exportar/SolicitudMarcos.hpp"
 #include "mensajes/Resumen.hpp"
+#include "modos/Recuerdos.hpp"
 
 class QWidget;
 
@@ -26,10 +27,15 @@ class Interaccion {
  public:
   virtual ~Interaccion() = default;
 
-  // The open dialog for the exchange document; nullopt when the user cancels.
-  virtual std::optional<QString> elegirDocumento(QWidget* padre) = 0;
+  // The open dialog for the exchange document, opened where `lugar` says (the system's
+  // choice when none); nullopt when the user cancels.
+  virtual std::optional<QString> elegirDocumento(QWidget* padre,
+                                                 const std::optional<LugarDelDialogo>& lugar) = 0;
   // A plain modal message with an OK button; `informativo` (may be empty) goes below it.
   virtual void mensaje(QWidget* padre, const QString& texto, const QString& informativo = {}) = 0;
+  // A question answered yes or no; No is the default answer, and what Escape gives.
+  virtual bool preguntar(QWidget* padre, const QString& pregunta,
+                         const QString& informativo = {}) = 0;
   // "Proceso finalizado", with the run's summary and warnings below it and its report in
   // plain words (`detalles`, possibly empty) behind a button. With `ofrecerRestaurar`, a
   // button puts the tables the export replaced back.
@@ -38,8 +44,9 @@ class Interaccion {
   // The standard error box.
   virtual void error(QWidget* padre, const QString& texto) = 0;
   // Shows the time-frame chooser once and returns the frames selected when it closed;
-  // the run asks again while they are not one or two. Throws ExportacionCancelada when
-  // the chooser cannot list the frames.
+  // the run asks again while they are not one or two. Throws EleccionCancelada when the
+  // user leaves it without choosing (Escape, its close box, Cancelar), and
+  // ExportacionCancelada when the chooser cannot list the frames.
   virtual std::vector<std::size_t> elegirMarcos(QWidget* padre,
                                                 const SolicitudMarcos& solicitud) = 0;
   // The help.

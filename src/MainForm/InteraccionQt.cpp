@@ -4,11 +4,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSortFilterProxyModel>
+#include <QStandardPaths>
 
 #include "MainForm/DialogoFinal.hpp"
 #include "Plantihoras/TPlantillas.hpp"
 #include "mensajes/Mensajes.hpp"
-#include "modos/CarpetaPlanificador.hpp"
 #include "store/os/paths.hpp"
 #include "ventanas/Componentes.hpp"
 
@@ -36,29 +37,57 @@ QString nativa(const std::filesystem::path& p) {
   return QDir::toNativeSeparators(qtexto(os::pathToUtf8(p)));
 }
 
+#ifndef _WIN32
+// The dialog's listing without vestran's own folders (the staging folder, the earlier
+// tables'), which hold no document of the user's.
+class SinCarpetasDeVestran : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+
+ protected:
+  bool filterAcceptsRow(int fila, const QModelIndex& padre) const override {
+    const QString nombre = sourceModel()->index(fila, 0, padre).data().toString();
+    return !nombre.startsWith(QStringLiteral("vestran-"));
+  }
+};
+#endif
+
 }  // namespace
 
-std::optional<QString> InteraccionQt::elegirDocumento(QWidget* padre) {
+std::optional<QString> InteraccionQt::elegirDocumento(QWidget* padre,
+                                                      const std::optional<LugarDelDialogo>& lugar) {
   CursorNormal cursor;
-  // The planner's "sauce" folder, or the planner folder, where they exist.
-  QString inicial;
-  std::error_code ec;
-  const auto carpeta = carpetaDelPlanificador(std::nullopt);
-  for (const auto& c : {carpeta / "sauce", carpeta}) {
-    if (inicial.isEmpty() && std::filesystem::is_directory(c, ec)) inicial = nativa(c);
-  }
+  // Where the documents are: the one exported, or the folder of the last one chosen; else
+  // the user's documents, never the planner folder.
+  const QString inicial = lugar
+                              ? nativa(lugar->carpeta)
+                              : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   QFileDialog dialogo(padre, qtexto(kTituloDialogoXml), inicial, QStringLiteral("*.xml (*.xml)"));
 #ifndef _WIN32
   // Qt's own dialog: it speaks Spanish with Qt's translation and passes F1 to the help.
   // On Windows the system's own, which users know: their folders, network places, search.
   dialogo.setOption(QFileDialog::DontUseNativeDialog);
+  // vestran's own folders hold no document of the user's.
+  dialogo.setProxyModel(new SinCarpetasDeVestran(&dialogo));
 #endif
+  if (lugar && !lugar->archivo.empty()) dialogo.selectFile(nativa(lugar->archivo));
   dialogo.setAcceptMode(QFileDialog::AcceptOpen);
   // The job itself checks that the file exists.
   dialogo.setFileMode(QFileDialog::AnyFile);
   dialogo.setDefaultSuffix(QStringLiteral("xml"));
   if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
   return dialogo.selectedFiles().first();
+}
+
+bool InteraccionQt::preguntar(QWidget* padre, const QString& pregunta, const QString& informativo) {
+  CursorNormal cursor;
+  QMessageBox caja(QMessageBox::Question, qtexto(kTituloAplicacion), pregunta,
+                   QMessageBox::Yes | QMessageBox::No, padre);
+  caja.setInformativeText(informativo);
+  caja.setDefaultButton(QMessageBox::No);
+  caja.setEscapeButton(QMessageBox::No);
+  anchoDeLectura(caja);
+  return caja.exec() == QMessageBox::Yes;
 }
 
 void InteraccionQt::mensaje(QWidget* padre, const QString& texto, const QString& informativo) {
@@ -88,6 +117,7 @@ std::vector<std::size_t> InteraccionQt::elegirMarcos(QWidget* padre,
   CursorNormal cursor;
   TPlantillas Plantillas(solicitud.documento, padre);
   Plantillas.exec();
+  if (Plantillas.cancelado()) throw EleccionCancelada();
   if (const auto& motivo = Plantillas.cargaFallida()) {
     // Without frames to choose from no choice is possible: the export stops here.
     throw ExportacionCancelada(

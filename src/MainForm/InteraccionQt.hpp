@@ -8,8 +8,10 @@ namespace vestran {
 // The real dialogs, message boxes, chooser and help.
 class InteraccionQt : public Interaccion {
  public:
-  std::optional<QString> elegirDocumento(QWidget* padre) override;
+  std::optional<QString> elegirDocumento(QWidget* padre,
+                                         const std::optional<LugarDelDialogo>& lugar) override;
   void mensaje(QWidget* padre, const QString& texto, const QString& informativo = {}) override;
+  bool preguntar(QWidget* padre, const QString& pregunta, const QString& informativo = {}) override;
   TrasFinal finalizado(QWidget* padre, const Resumen& resumen, const QString& detalles,
                        bool ofrecerRestaurar) override;
   void error(QWidget* padre, const QString& texto) override;

@@ -22,6 +22,7 @@
 #include "mensajes/Fallos.hpp"
 #include "mensajes/Mensajes.hpp"
 #include "modos/CarpetaPlanificador.hpp"
+#include "modos/Recuerdos.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "ventanas/Ayuda.hpp"
@@ -219,18 +220,26 @@ std::filesystem::path TMForm::documento() const {
   return os::pathFromUtf8(filenameXML_.toStdString());
 }
 
-bool TMForm::elegirDocumento(const QString& mensajeSinArchivo) {
-  // A cancelled dialog keeps the last confirmed choice.
-  const auto elegido = interaccion_.elegirDocumento(this);
-  if (elegido) filenameXML_ = *elegido;
-  if (!filenameXML_.isEmpty() && existeDocumento(documento())) return true;
+bool TMForm::elegirDocumento(Trabajo trabajo, const QString& mensajeSinArchivo) {
+  std::optional<LugarDelDialogo> lugar;
+  try {
+    lugar = lugarParaElegir(trabajo, carpetaDelPlanificador(std::nullopt));
+  } catch (const Error&) {
+    // Without a planner folder the dialog opens where the system chooses.
+  }
+  // A cancelled dialog runs nothing, whatever was chosen before: the user said no.
+  const auto elegido = interaccion_.elegirDocumento(this, lugar);
+  if (elegido) {
+    filenameXML_ = *elegido;
+    recordarDocumento(documento());
+  }
+  if (elegido && existeDocumento(documento())) return true;
   interaccion_.mensaje(
       this, mensajeSinArchivo,
-      filenameXML_.isEmpty()
-          ? QStringLiteral("No se eligió ningún documento: la ventana para elegirlo se cerró "
-                           "sin elegir.")
-          : QStringLiteral("No se encuentra el archivo %1.")
-                .arg(qtexto(os::pathForUser(documento()))));
+      !elegido ? QStringLiteral("No se eligió ningún documento: la ventana para elegirlo se cerró "
+                                "sin elegir.")
+               : QStringLiteral("No se encuentra el archivo %1.")
+                     .arg(qtexto(os::pathForUser(documento()))));
   if (arranque_.enLote()) {
     EstadoTransformado_ = EstadoTransformado::sinArchivo;
     close();
@@ -266,8 +275,15 @@ std::optional<TMForm::Final> TMForm::ejecutar(
       desdePintada.restart();
     };
     QString fallo;
+    bool cancelado = false;
     try {
       final = trabajo(progreso);
+    } catch (const EleccionCancelada& e) {
+      fallo = qtexto(e.what());
+      cancelado = true;
+    } catch (const ImportacionCancelada& e) {
+      fallo = qtexto(e.what());
+      cancelado = true;
     } catch (...) {
       fallo = qtexto(mensajeDelFallo().texto);
     }
@@ -277,7 +293,13 @@ std::optional<TMForm::Final> TMForm::ejecutar(
     BExportar->setEnabled(exportar);
     BImportar->setEnabled(importar);
     cursor.restaurar();
-    if (!final) interaccion_.error(this, fallo);
+    if (cancelado) {
+      // What the user asked for: no error. In batch mode the calling program gets on.
+      interaccion_.mensaje(this, fallo);
+      if (arranque_.enLote()) cerrarAlTerminar_ = true;
+    } else if (!final) {
+      interaccion_.error(this, fallo);
+    }
   }
   return final;
 }
@@ -317,7 +339,7 @@ void TMForm::terminarTrabajo(const std::optional<Final>& final) {
 }
 
 void TMForm::BExportarClick() {
-  if (!elegirDocumento(qtexto(kNoExisteArchivo))) return;
+  if (!elegirDocumento(Trabajo::exportar, qtexto(kNoExisteArchivo))) return;
   terminarTrabajo(ejecutar([this](const AvisoDeProgreso& progreso) {
     OpcionesExportacion o;
     o.documento = documento();
@@ -333,16 +355,26 @@ void TMForm::BExportarClick() {
     };
     o.progreso = progreso;
     const ResultadoExportacion r = Exportacion(std::move(o)).ejecutar();
-    return Final{resumir(r), enPalabras(r.informe.lineasLlanas()), hayTablasAnteriores(r.carpeta)};
+    return Final{resumir(r), enPalabras(detallesParaElUsuario(r)), hayTablasAnteriores(r.carpeta)};
   }));
 }
 
 void TMForm::BImportarClick() {
   interaccion_.mensaje(this, qtexto(kAntesDeImportar));
-  if (!elegirDocumento(qtexto(kNoExisteArchivoXml))) return;
+  if (!elegirDocumento(Trabajo::importar, qtexto(kNoExisteArchivoXml))) return;
   terminarTrabajo(ejecutar([this](const AvisoDeProgreso& progreso) {
+    const auto anadir = [this](std::size_t clases) {
+      return interaccion_.preguntar(
+          this,
+          QStringLiteral("El documento elegido ya tiene un horario con %1 clases. ¿Añadir las "
+                         "nuevas a ese horario?")
+              .arg(clases),
+          QStringLiteral("Así quedarían las clases repetidas. Si eligió por error un resultado "
+                         "anterior (un archivo que empieza por ResultadoVestran), responda No y "
+                         "elija el documento original que exportó Colmeda."));
+    };
     const ResultadoImportacion r =
-        importar({documento(), carpetaDelPlanificador(std::nullopt), progreso});
+        importar({documento(), carpetaDelPlanificador(std::nullopt), progreso, anadir});
     std::vector<std::string> detalles = detallesParaElUsuario(r);
     for (const std::string& l : r.informe.lineasLlanas()) detalles.push_back(l);
     return Final{resumir(r), enPalabras(detalles), false};

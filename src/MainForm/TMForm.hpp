@@ -71,8 +71,9 @@ class TMForm : public QWidget {
   void crearComponentes();
   void FormShow();
   void FormClose();
-  // Asks for the document; false (after the missing-file message) when there is none.
-  bool elegirDocumento(const QString& mensajeSinArchivo);
+  // Asks for the document for `trabajo`; false (after the missing-file message) when the
+  // dialog was cancelled or the file chosen does not exist.
+  bool elegirDocumento(Trabajo trabajo, const QString& mensajeSinArchivo);
   // Runs a job in the frame all share: the busy cursor, the progress line, both job
   // buttons disabled and no input to this window meanwhile, the error box when it stops.
   // Returns what the job completed with; nothing when it stopped.

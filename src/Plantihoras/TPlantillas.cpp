@@ -88,7 +88,13 @@ TPlantillas::TPlantillas(std::filesystem::path documento, QWidget* parent, Mensa
 
   connect(ListBox2, &QListWidget::itemPressed, this, &TPlantillas::ListBox2Click);
   connect(ListBox2, &QListWidget::currentRowChanged, this, &TPlantillas::ListBox2Click);
-  connect(BitBtnContinuar, &QPushButton::clicked, this, &QDialog::close);
+  // The way out that exports nothing, as Escape and the close box.
+  BitBtnCancelar = new QPushButton(QStringLiteral("Cancelar"), Draw3D4);
+  BitBtnCancelar->setGeometry(160, 253, 89, 25);
+  BitBtnCancelar->setAutoDefault(false);
+
+  connect(BitBtnContinuar, &QPushButton::clicked, this, &QDialog::accept);
+  connect(BitBtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TPlantillas::showEvent(QShowEvent* event) {
@@ -139,8 +145,14 @@ void TPlantillas::ListBox2Click() {
 }
 
 void TPlantillas::done(int resultado) {
-  // Escape, the close box, Alt+F4 and Continuar all end here: none leaves without the check.
-  FormClose();
+  // Continuar checks the selection; Escape, the close box, Alt+F4 and Cancelar leave
+  // without choosing, and the export stops.
+  if (resultado == QDialog::Accepted) {
+    FormClose();
+  } else {
+    cancelado_ = true;
+    resultMH = false;
+  }
   QDialog::done(resultado);
 }
 

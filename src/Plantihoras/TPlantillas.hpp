@@ -40,11 +40,14 @@ class TPlantillas : public QDialog {
   const std::vector<std::size_t>& seleccionados() const { return seleccionados_; }
   // Why the dialog could not list the frames, when it could not.
   const std::optional<QString>& cargaFallida() const { return cargaFallida_; }
+  // Whether the user left without choosing: Escape, the close box or Cancelar.
+  bool cancelado() const { return cancelado_; }
 
   QListWidget* ListBox2 = nullptr;
   QListWidget* ListBox1 = nullptr;
   QComboBox* ComboBoxPlantilla = nullptr;
   QPushButton* BitBtnContinuar = nullptr;
+  QPushButton* BitBtnCancelar = nullptr;
   // Says, beside the list of frames, why the frame last clicked would give the planner
   // nothing as it stands; hidden when it can be exported.
   QLabel* LabelAviso = nullptr;
@@ -69,6 +72,7 @@ class TPlantillas : public QDialog {
   std::optional<QString> cargaFallida_;
   bool activado_ = false;
   bool cerrado_ = false;
+  bool cancelado_ = false;
 };
 
 }  // namespace vestran

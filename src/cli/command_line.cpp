@@ -11,7 +11,9 @@ namespace vestran::cli {
 namespace {
 
 // The options a command accepts.
-enum class Option { dir, marcos, formato };
+enum class Option { dir, marcos, formato, aunqueTengaHorario };
+
+constexpr std::string_view kAunqueTengaHorario = "--aunque-tenga-horario";
 
 struct CommandSpec {
   std::string_view name;
@@ -25,7 +27,7 @@ struct CommandSpec {
 
 const CommandSpec kCommands[] = {
     {"exportar", "DOCUMENTO", {Option::dir, Option::marcos, Option::formato}},
-    {"importar", "DOCUMENTO", {Option::dir}},
+    {"importar", "DOCUMENTO", {Option::dir, Option::aunqueTengaHorario}},
     {"marcos", "DOCUMENTO", {}},
     {"tabla", "FICHERO.DBF", {}},
     {"restaurar", "", {Option::dir}},
@@ -53,9 +55,11 @@ del planificador Dalmerin (dBase).
       Crea de nuevo las tablas @TABLAS@
       a partir del documento. Si el documento tiene varios marcos horarios, --marcos
       elige uno o dos por su identificador. Las tablas que reemplaza se guardan.
-  importar DOCUMENTO [--dir DIR]
+  importar DOCUMENTO [--dir DIR] [--aunque-tenga-horario]
       Lee la solución SOLUC del planificador y guarda el horario en una copia del
-      documento llamada ResultadoVestran<nombre del documento>, junto a él.
+      documento llamada ResultadoVestran<nombre del documento>, junto a él. Antes
+      comprueba que el documento, las tablas y la solución son de la misma
+      exportación, y si no lo son no escribe nada.
   marcos DOCUMENTO
       Muestra los marcos horarios del documento y las horas del primer día de cada uno.
   restaurar [--dir DIR]
@@ -70,6 +74,9 @@ Opciones:
   --marcos ID,ID   Identificadores de los marcos horarios que se exportan (uno o dos).
   --formato F      dbase3 escribe tablas dBase III+ para programas antiguos; nivel7
                    (por omisión) escribe tablas dBase de nivel 7. También VESTRAN_FORMATO.
+  --aunque-tenga-horario
+                   Importa aunque el documento ya tenga un horario (un resultado anterior):
+                   las clases nuevas se añaden a él y quedan repetidas.
   --help           Muestra esta ayuda.
   --version        Muestra la versión.
 
@@ -102,6 +109,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     std::string arg = args[i];
     if (!arg.starts_with("--")) {
       line.arguments.push_back(arg);
+      continue;
+    }
+    if (arg == kAunqueTengaHorario && command->accepts(Option::aunqueTengaHorario)) {
+      line.aunqueTengaHorario = true;
       continue;
     }
     std::optional<std::string> value;

@@ -22,6 +22,8 @@ struct CommandLine {
   std::optional<std::string> dir;
   std::optional<std::string> marcos;
   std::optional<std::string> formato;
+  // importar: add the lessons to a timetable the document has already.
+  bool aunqueTengaHorario = false;
 };
 
 // Reads the arguments after the program name. Throws UsageError.

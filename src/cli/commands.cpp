@@ -122,6 +122,7 @@ ExitCode exportar(const CommandLine& line) {
   opciones.progreso = progreso.aviso();
 
   const ResultadoExportacion r = Exportacion(std::move(opciones)).ejecutar();
+  for (const std::string& linea : codigosEnPalabras(r.comparacion)) std::cerr << linea << '\n';
   mostrarInforme(r.informe);
   mostrarResumen(resumir(r));
   return ExitCode::completed;
@@ -131,8 +132,17 @@ ExitCode importar(const CommandLine& line) {
   const auto documento = documentoPedido(line, kNoExisteArchivoXml);
   if (!documento) return ExitCode::noDocument;
   ProgresoEnTerminal progreso;
-  const ResultadoImportacion r =
-      vestran::importar({*documento, carpetaDelPlanificador(line.dir), progreso.aviso()});
+  const bool anadir = line.aunqueTengaHorario;
+  const ResultadoImportacion r = [&] {
+    try {
+      return vestran::importar({*documento, carpetaDelPlanificador(line.dir), progreso.aviso(),
+                                [anadir](std::size_t) { return anadir; }});
+    } catch (const ImportacionCancelada& e) {
+      throw ImportacionCancelada(e.what() + std::string("\nSi de verdad quiere añadir las clases "
+                                                        "a ese horario, use "
+                                                        "--aunque-tenga-horario."));
+    }
+  }();
   for (const std::string& linea : detallesParaElUsuario(r)) std::cerr << linea << '\n';
   mostrarInforme(r.informe);
   mostrarResumen(resumir(r));

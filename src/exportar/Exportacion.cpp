@@ -10,8 +10,10 @@
 #include "mensajes/Mensajes.hpp"
 #include "store/os/file_error.hpp"
 #include "store/os/paths.hpp"
+#include "store/os/replacing.hpp"
 #include "store/staging/planner_folder.hpp"
 #include "store/staging/staged_tables.hpp"
+#include "vestran/version.hpp"
 
 namespace vestran {
 
@@ -45,6 +47,11 @@ const std::vector<FieldDef>* camposDeTabla(std::string_view tabla) {
   return nullptr;
 }
 
+std::span<const std::string_view> archivosDelConjunto() {
+  static const std::string_view archivos[] = {kArchivoRegistro};
+  return archivos;
+}
+
 Exportacion::Exportacion(OpcionesExportacion opciones) : opciones_(std::move(opciones)) {}
 
 ResultadoExportacion Exportacion::ejecutar() {
@@ -61,16 +68,28 @@ ResultadoExportacion Exportacion::ejecutar() {
                        {.file = carpeta});
     }
     const PlannerFolder tomada = PlannerFolder::take(carpeta);
-    StagedTables nuevas(carpeta, {tablasExportadas()}, "exportar");
+    StagedTables nuevas(carpeta, {tablasExportadas(), archivosDelConjunto()}, "exportar");
     nuevas.requireReplaceable();
     tablas_ = nuevas.folder();
     construirTablas();
     exigirTablasUtiles();
+    resultado_.documento = opciones_.documento;
+    avanzar("Comparando con las tablas anteriores", 0, 0);
+    resultado_.comparacion = compararConAnteriores(
+        carpeta, tablas_,
+        std::vector<std::string>(tablasExportadas().begin(), tablasExportadas().end()));
+    escribirRegistro();
     avanzar("Colocando las tablas nuevas", 0, 0);
     const CommitOutcome colocadas = nuevas.commit();
     resultado_.colocacion = colocadas.duration;
     if (colocadas.warning) resultado_.avisos.push_back(*colocadas.warning);
     resultado_.carpeta = carpeta;
+    std::string linea = "exportar  " + os::pathForUser(opciones_.documento) + "  marcos";
+    for (const MarcoExportado& m : resultado_.marcos) linea += " " + m.id;
+    for (const FilasDeTabla& t : resultado_.tablas) {
+      linea += "  " + t.tabla + " " + std::to_string(t.filas);
+    }
+    anotarEnHistorial(carpeta, linea);
     return std::move(resultado_);
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryError(parrafos({"No hay memoria suficiente para exportar el documento " +
@@ -127,6 +146,35 @@ void Exportacion::exigirTablasUtiles() const {
       resultado_.avisos);
 }
 
+void Exportacion::escribirRegistro() {
+  for (const std::string& id : marcosElegidos_) {
+    MarcoExportado m{id, {}};
+    for (const Element& e : XMLDoc.select(kRutaMarcos)) {
+      if (trim(e.attribute("id").value_or("")) == id) {
+        m.nombre = trim(e.attribute("nombre").value_or(""));
+        break;
+      }
+    }
+    resultado_.marcos.push_back(std::move(m));
+  }
+  RegistroDeTablas registro;
+  registro.exportadas = std::chrono::system_clock::now();
+  registro.version = kVersion;
+  registro.documento = std::filesystem::absolute(opciones_.documento);
+  registro.huella = huellaDeArchivo(opciones_.documento);
+  registro.marcos = resultado_.marcos;
+  for (const FilasDeTabla& t : resultado_.tablas) registro.filas.emplace_back(t.tabla, t.filas);
+  try {
+    os::writeFileAtomically(tablas_ / os::pathFromUtf8(kArchivoRegistro),
+                            textoDelRegistro(registro), os::AtLink::replace);
+  } catch (const os::FileError& e) {
+    throw TableError(parrafos({"No se pudo escribir el registro de las tablas nuevas en " +
+                                   os::pathForUser(tablas_) + ": " + os::describe(e.code()) + ".",
+                               kNingunaTablaModificada}),
+                     {.file = tablas_, .cause = e.code()});
+  }
+}
+
 void Exportacion::avanzar(std::string_view tabla, std::size_t hechos, std::size_t total) {
   avisar(opciones_.progreso, tabla, hechos, total);
 }
@@ -157,12 +205,41 @@ void Exportacion::cerrar(Table& tabla) {
 
 Resumen resumir(const ResultadoExportacion& r) {
   Resumen resumen;
-  resumen.lineas.push_back("Tablas en " + os::pathForUser(r.carpeta) + ":");
+  if (!r.documento.empty()) {
+    resumen.lineas.push_back("Documento exportado: " +
+                             os::pathForUser(std::filesystem::absolute(r.documento)));
+  }
+  if (!r.marcos.empty()) {
+    std::string marcos = r.marcos.size() == 1 ? "Marco horario: " : "Marcos horarios: ";
+    for (std::size_t i = 0; i < r.marcos.size(); ++i) {
+      marcos += (i == 0 ? "" : ", ") + r.marcos[i].id;
+      if (!r.marcos[i].nombre.empty()) marcos += " («" + r.marcos[i].nombre + "»)";
+    }
+    resumen.lineas.push_back(marcos);
+  }
+  const ComparacionConAnteriores& c = r.comparacion;
+  resumen.lineas.push_back(
+      c.habiaTablas ? "Tablas en " + os::pathForUser(r.carpeta) +
+                          ", comparadas con las que reemplazan (guardadas para restaurarlas):"
+                    : "Tablas en " + os::pathForUser(r.carpeta) +
+                          " (es la primera exportación a esta carpeta: no había tablas que "
+                          "reemplazar):");
   for (const FilasDeTabla& t : r.tablas) {
-    resumen.cifras.emplace_back(t.tabla, filas(t.filas));
+    const auto cambio = std::find_if(c.filas.begin(), c.filas.end(),
+                                     [&](const FilasCambiadas& f) { return f.tabla == t.tabla; });
+    resumen.cifras.emplace_back(t.tabla, c.habiaTablas && cambio != c.filas.end()
+                                             ? filasEnPalabras(*cambio, t.filas)
+                                             : filas(t.filas));
   }
   resumen.avisos = r.avisos;
+  for (std::string& a : avisosDeLaComparacion(c)) resumen.avisos.push_back(std::move(a));
   return resumen;
+}
+
+std::vector<std::string> detallesParaElUsuario(const ResultadoExportacion& r) {
+  std::vector<std::string> lineas = codigosEnPalabras(r.comparacion);
+  for (const std::string& l : r.informe.lineasLlanas()) lineas.push_back(l);
+  return lineas;
 }
 
 }  // namespace vestran

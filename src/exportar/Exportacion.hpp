@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "exportar/CodigosEmitidos.hpp"
+#include "exportar/Comparacion.hpp"
 #include "exportar/FilasEscritas.hpp"
 #include "exportar/LecturaElementos.hpp"
 #include "exportar/MarcosHorarios.hpp"
 #include "exportar/SolicitudMarcos.hpp"
+#include "intercambio/Registro.hpp"
 #include "mensajes/Informe.hpp"
 #include "mensajes/Progreso.hpp"
 #include "mensajes/Resumen.hpp"
@@ -65,9 +67,13 @@ struct FilasDeTabla {
 };
 
 struct ResultadoExportacion {
-  std::filesystem::path carpeta;     // where the tables now are
-  std::vector<FilasDeTabla> tablas;  // in the order they were written
-  Informe informe;                   // what was dropped, changed or out of shape
+  std::filesystem::path carpeta;       // where the tables now are
+  std::filesystem::path documento;     // the document they come from
+  std::vector<MarcoExportado> marcos;  // the time frames exported
+  std::vector<FilasDeTabla> tablas;    // in the order they were written
+  // The new tables against those they replaced (kept for a restore).
+  ComparacionConAnteriores comparacion;
+  Informe informe;  // what was dropped, changed or out of shape
   // What keeps the planner from working with the tables, with its cause.
   std::vector<std::string> avisos;
   std::chrono::microseconds colocacion{0};  // how long putting the new tables in place took
@@ -76,8 +82,17 @@ struct ResultadoExportacion {
 // The tables an export writes, in the order it writes them.
 std::span<const std::string_view> tablasExportadas();
 
-// The summary the window and the CLI show: the rows of each table and the warnings.
+// The files that travel with the tables of an export and of a restore: the record of
+// where they come from.
+std::span<const std::string_view> archivosDelConjunto();
+
+// The summary the window and the CLI show: the document and the frames exported, the rows
+// of each table and how they changed, and the warnings (in red: what keeps the planner
+// from working, codes that now name something else, tables of another school replaced).
 Resumen resumir(const ResultadoExportacion& resultado);
+
+// What the details show in plain words: every code that changed, then the report.
+std::vector<std::string> detallesParaElUsuario(const ResultadoExportacion& resultado);
 
 // One export run. Its state (the document, the code lists, the frames chosen) lives and
 // dies with the object, so every run starts clean.
@@ -110,6 +125,8 @@ class Exportacion {
   // Throws ExportacionInservible when a warning says the planner could not work with the
   // new tables.
   void exigirTablasUtiles() const;
+  // Writes beside the new tables the record of where they come from.
+  void escribirRegistro();
   void ExportarMaterias();
   // Keeps a row of ASIGNOMT for ExportarSesiones to find, by name and by code.
   void recordarFila(const Table& tabla, const std::string& codigo, const std::string& texto);

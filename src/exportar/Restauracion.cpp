@@ -1,6 +1,7 @@
 #include "exportar/Restauracion.hpp"
 
 #include "exportar/CamposDeTablas.hpp"
+#include "intercambio/Registro.hpp"
 #include "mensajes/Mensajes.hpp"
 #include "store/os/paths.hpp"
 #include "store/staging/planner_folder.hpp"
@@ -62,16 +63,24 @@ ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& car
     for (const std::string& nombre : earlierTables(carpeta)) {
       if (camposDeTabla(nombre)) exigirTablaDelPlanificador(anteriores, nombre);
     }
-    const CommitOutcome colocadas = restoreEarlierTables(carpeta, {tablasExportadas()});
+    // The record goes back with its tables, noting when they took their place again.
+    RegistroDeTablas registro = leerRegistro(anteriores).value_or(RegistroDeTablas{});
+    registro.restauradas = std::chrono::system_clock::now();
+    const CommitOutcome colocadas =
+        restoreEarlierTables(carpeta, {tablasExportadas(), archivosDelConjunto()},
+                             {{std::string(kArchivoRegistro), textoDelRegistro(registro)}});
     r.aviso = colocadas.warning;
   }
+  std::string linea = r.terminabaUnaInterrumpida ? "restaurar (la interrumpida)" : "restaurar";
   for (std::string_view nombre : tablasExportadas()) {
     try {
       r.tablas.push_back({std::string(nombre), Table::open(carpeta, nombre).rowCount()});
+      linea += "  " + r.tablas.back().tabla + " " + std::to_string(r.tablas.back().filas);
     } catch (const TableError&) {
       // The earlier set had no table of this name.
     }
   }
+  anotarEnHistorial(carpeta, linea);
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mensajes/Mensajes.hpp"
 #include "store/errors.hpp"
 
 namespace vestran {
@@ -40,6 +41,15 @@ class ExportacionCancelada : public Error {
  public:
   explicit ExportacionCancelada(const std::string& motivo = "Exportación cancelada.")
       : Error(motivo) {}
+};
+
+// The user left the chooser without choosing: the export stops as asked.
+class EleccionCancelada : public ExportacionCancelada {
+ public:
+  EleccionCancelada()
+      : ExportacionCancelada(parrafos({"Exportación cancelada: no se ha elegido ningún marco "
+                                       "horario.",
+                                       kNingunaTablaModificada})) {}
 };
 
 }  // namespace vestran

@@ -1,11 +1,14 @@
 #include "importar/Importacion.hpp"
 
+#include <chrono>
+#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
 #include <string>
 #include <unordered_set>
 
+#include "horario/Choques.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "mensajes/Mensajes.hpp"
 #include "store/errors.hpp"
@@ -14,6 +17,7 @@
 #include "store/staging/planner_folder.hpp"
 #include "store/table/table.hpp"
 #include "store/text.hpp"
+#include "store/text_map.hpp"
 
 namespace vestran {
 
@@ -118,6 +122,10 @@ std::string conNombre(Table& tabla, std::string_view campoCodigo, std::string_vi
   return codigo;
 }
 
+std::string plural(std::size_t n, std::string_view uno, std::string_view varios) {
+  return std::to_string(n) + " " + std::string(n == 1 ? uno : varios);
+}
+
 // One row of SOLUC as the import reads it.
 struct FilaDeSoluc {
   std::size_t fila = 0;  // its number in the file
@@ -136,6 +144,37 @@ std::string clase(TablasDelPlanificador& t, const FilaDeSoluc& f) {
   return conNombre(t.nomAsg, "COD", "NOMBRE", f.asignatura) + ", " +
          conNombre(t.grupos, "ABREV", "DESCRIP", f.grupo) + ", " +
          conNombre(t.profesores, "ABREV", "NOMBRE", f.profesor);
+}
+
+// The planner's codes as numbers, 1 for the first one seen: a lesson keeps numbers, not
+// texts, and the clash check compares them.
+class Codigos {
+ public:
+  std::uint32_t de(std::string_view codigo) {
+    if (codigo.empty()) return 0;
+    const auto siguiente = static_cast<std::uint32_t>(textos_.size() + 1);
+    const std::uint32_t n = numeros_.tryEmplace(codigo, siguiente);
+    if (n == siguiente) textos_.emplace_back(codigo);
+    return n;
+  }
+  const std::string& texto(std::uint32_t n) const { return textos_[n - 1]; }
+
+ private:
+  TextMap<std::uint32_t> numeros_;
+  std::vector<std::string> textos_;
+};
+
+// A lesson written: where, and who and what it takes, as numbers of Codigos.
+struct ClaseEscrita {
+  ClaseEnHueco hueco;
+  std::uint32_t asignatura = 0;
+  std::int64_t sesion = -1;  // its CL_SESION; -1 when ASIGT has none for it
+};
+
+// Adds a case, and its words while there are few.
+void contarCaso(Casos& casos, const std::function<std::string()>& enPalabras) {
+  constexpr std::size_t kEjemplos = 3;
+  if (casos.total++ < kEjemplos) casos.ejemplos.push_back(enPalabras());
 }
 
 // The folder entry a path names (its folder resolved, its last name as it is).
@@ -162,6 +201,25 @@ bool esEnteroValido(const Table::WholeNumber& n, std::int64_t minimo) {
          n.value <= std::numeric_limits<std::int32_t>::max();
 }
 
+// When a file was last written; none when the system does not say.
+std::optional<Instante> escritoEl(const fs::path& archivo) {
+  std::error_code ec;
+  const auto t = fs::last_write_time(archivo, ec);
+  if (ec) return std::nullopt;
+  return std::chrono::time_point_cast<Instante::duration>(std::chrono::file_clock::to_sys(t));
+}
+
+// The document's days, for a clash in the user's words.
+std::string nombreDelDia(std::int32_t dia) {
+  static const char* const kDias[] = {"lunes",   "martes", "miércoles", "jueves",
+                                      "viernes", "sábado", "domingo"};
+  return dia >= 0 && dia < 7 ? kDias[dia] : "día " + std::to_string(dia);
+}
+
+// A file's time is kept to the second or two by some disks (FAT): closer than this, two
+// files count as written together.
+constexpr auto kMargenDeTiempo = std::chrono::seconds(2);
+
 class Importacion {
   static constexpr std::size_t kClasesPorTanda = 1000;
 
@@ -177,21 +235,35 @@ class Importacion {
     if (const auto nota = tablas.soluc.codePageNote()) r_.informe.anotar(*nota);
     aulaGenerica_ = nombreDeAulaGenerica(tablas.aulas);
     horasDeLosMarcos_ = HorasDeLosMarcos::leer(tablas.tramos);
+    r_.registro = leerRegistro(opciones_.directorio);
 
     r_.archivo = archivoResultado(opciones_.documento);
     exigirResultadoDistintoDelDocumento();
     avisar(opciones_.progreso, "Leyendo el documento", 0, 0);
     ExtendedDocument documento =
-        leerParaAmpliar(opciones_.documento, "horario", kNingunArchivoEscrito);
+        leerParaAmpliar(opciones_.documento, "horario", kNingunArchivoEscrito, kRutaSesiones);
+    for (const std::string& id : documento.firstAttributes()) {
+      try {
+        sesionesDelDocumento_.insert(toInt32(id));
+      } catch (const ConversionError&) {
+        // An identifier that is no number names no session of ASIGT.
+      }
+    }
+    preguntarSiYaTieneHorario(documento);
     Element horario = horarioQueRecibe(documento);
     escribirClases(tablas, documento, horario);
     anotarRecuentos();
+    comprobarQueCasan(tablas, documento);
 
     std::error_code ec;
     r_.reemplazado = fs::exists(fs::symlink_status(r_.archivo, ec));
     avisar(opciones_.progreso, "Guardando el resultado", 0, 0);
     documento.save(r_.archivo);
     tablas.cerrar();
+    anotarEnHistorial(opciones_.directorio, "importar  " +
+                                                os::pathForUser(fs::absolute(opciones_.documento)) +
+                                                "  -> " + os::pathToUtf8(r_.archivo.filename()) +
+                                                "  clases " + std::to_string(r_.tramos));
     return std::move(r_);
   }
 
@@ -208,6 +280,23 @@ class Importacion {
                                   "enlace a un resultado.",
                                   kNingunArchivoEscrito}),
                         {.file = r_.archivo});
+  }
+
+  // A document that holds lessons already (a result chosen again) would get them twice:
+  // only when the user says so.
+  void preguntarSiYaTieneHorario(const ExtendedDocument& documento) const {
+    const ExtendedDocument::Outline* previo = documento.child();
+    const std::size_t clases = previo ? previo->countChildren("tramo") : 0;
+    if (clases == 0) return;
+    if (opciones_.anadirAlHorarioExistente && opciones_.anadirAlHorarioExistente(clases)) return;
+    throw ImportacionCancelada(
+        parrafos({"El documento elegido (" + os::pathForUser(opciones_.documento) +
+                      ") ya tiene un horario con " + plural(clases, "clase", "clases") +
+                      ": parece un resultado de una importación anterior, y las clases quedarían "
+                      "repetidas.",
+                  "Importe eligiendo el documento original que exportó Colmeda (el que no "
+                  "empieza por ResultadoVestran).",
+                  kNingunArchivoEscrito}));
   }
 
   // The first <horario> of datosGHC receives the lessons: a new one appended at the end,
@@ -234,6 +323,7 @@ class Importacion {
     Table& soluc = t.soluc;
     const std::size_t filas = soluc.rowCount();
     r_.filasDeSoluc = filas;
+    clases_.reserve(filas);
     std::size_t hechas = 0;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
       avisar(opciones_.progreso, "SOLUC", hechas++, filas);
@@ -268,16 +358,25 @@ class Importacion {
 
   void escribirTramo(TablasDelPlanificador& t, Element& horario, const FilaDeSoluc& f,
                      const std::string& donde) {
+    ClaseEscrita escrita;
+    escrita.hueco.dia = static_cast<std::int32_t>(f.dia.value - 1);
+    escrita.hueco.indice = static_cast<std::int32_t>(f.hora.value);
+    escrita.hueco.profesor = codigos_.de(f.profesor);
+    escrita.hueco.grupo = codigos_.de(f.grupo);
+    escrita.asignatura = codigos_.de(f.asignatura);
+
     std::string marco;
     if (t.tramos.locate("MARCO", {f.marco})) {
       marco = t.tramos.text("MARCOXML");
     } else {
       sinMarco_.contar(donde + " (MARCO '" + f.marco + "')");
+      contarCaso(r_.sinMarco, [&] { return clase(t, f); });
     }
+    escrita.hueco.marco = codigos_.de("\x1f" + marco);
     Element tramo = horario.appendElement("tramo");
     horario.appendText("\n");
-    tramo.setAttribute("dia", static_cast<std::int32_t>(f.dia.value - 1));
-    tramo.setAttribute("indice", static_cast<std::int32_t>(f.hora.value));
+    tramo.setAttribute("dia", escrita.hueco.dia);
+    tramo.setAttribute("indice", escrita.hueco.indice);
     tramo.setAttribute("marco", marco);
 
     Element aula = tramo.appendElement("aula");
@@ -285,19 +384,29 @@ class Importacion {
       aula.setAttribute("anonima", aulaGenerica_);
     } else if (!t.aulas.locate("ABREV", {f.aula})) {
       sinAula_.contar(donde + " (AULA '" + f.aula + "')");
+      contarCaso(r_.sinAula, [&] { return clase(t, f) + " (aula " + f.aula + ")"; });
     } else if (t.aulas.text("CL_GENERICA") == "N") {
       aula.setAttribute("id", t.aulas.text("NOMBRE"));
+      escrita.hueco.aula = codigos_.de(f.aula);
     }
 
     // Of several sessions of one subject and group, the lesson's own teacher's.
     Element sesion = aula.appendElement("sesion");
     if (t.asig.locate("CASIG;CGRUP;CPROF", {f.asignatura, f.grupo, f.profesor}) ||
         t.asig.locate("CASIG;CGRUP", {f.asignatura, f.grupo})) {
-      sesion.setText(t.asig.text("CL_SESION"));
+      const std::string clSesion = t.asig.text("CL_SESION");
+      sesion.setText(clSesion);
+      try {
+        escrita.sesion = toInt32(clSesion);
+      } catch (const ConversionError&) {
+        // An empty CL_SESION: the session has no identifier the document could hold.
+      }
     } else {
       sinSesion_.contar(donde + " (ASIG '" + f.asignatura + "', CODGRUPO '" + f.grupo + "')");
+      contarCaso(r_.sinSesion, [&] { return clase(t, f); });
     }
     aula.appendElement("profesor").setText(f.profesor);
+    clases_.push_back(escrita);
   }
 
   void anotarRecuentos() {
@@ -308,18 +417,141 @@ class Importacion {
     for (const Recuento* c : {&sinMarco_, &sinAula_, &sinSesion_}) c->anotarEn(r_.informe);
   }
 
+  // A lesson written, in the user's words, from its codes.
+  std::string enPalabras(TablasDelPlanificador& t, const ClaseEscrita& c) const {
+    FilaDeSoluc f;
+    const auto texto = [&](std::uint32_t n) { return n == 0 ? std::string() : codigos_.texto(n); };
+    f.asignatura = texto(c.asignatura);
+    f.grupo = texto(c.hueco.grupo);
+    f.profesor = texto(c.hueco.profesor);
+    return clase(t, f);
+  }
+
+  // The document, the tables and the solution must belong together: stops the run, before
+  // anything is written, when they plainly do not; notes what the user must check.
+  void comprobarQueCasan(TablasDelPlanificador& t, const ExtendedDocument& documento) {
+    const std::optional<Instante> colocadas = momentoDeLasTablas(t);
+    const std::optional<Instante> solucion = escritoEl(t.soluc.path());
+    if (colocadas && solucion && *solucion + kMargenDeTiempo < *colocadas) {
+      r_.solucionAnterior = ResultadoImportacion::Momentos{*solucion, *colocadas};
+    }
+    const std::string antigua =
+        r_.solucionAnterior
+            ? "La solución (SOLUC) es del " + fechaParaElUsuario(r_.solucionAnterior->solucion) +
+                  ", y las tablas que hay ahora en la carpeta del planificador son del " +
+                  fechaParaElUsuario(r_.solucionAnterior->tablas) +
+                  ": es la solución de otras tablas."
+            : std::string();
+
+    if (r_.tramos > 0 && r_.sinSesion.total * 2 > r_.tramos) {
+      throw ImportacionIncoherente(parrafos(
+          {"La solución del planificador no es de las tablas que hay en la carpeta del "
+           "planificador: de sus " +
+               plural(r_.tramos, "clase colocada", "clases colocadas") + ", " +
+               std::to_string(r_.sinSesion.total) +
+               " no encuentran su sesión entre las que exportó vestran (por ejemplo: " +
+               r_.sinSesion.ejemplos.front() + ").",
+           antigua, "Resuelva el horario en Dalmerin con las tablas de ahora y vuelva a importar.",
+           kNingunArchivoEscrito}));
+    }
+
+    Casos ajenas;
+    for (const ClaseEscrita& c : clases_) {
+      if (c.sesion >= 0 && !sesionesDelDocumento_.contains(c.sesion)) {
+        contarCaso(ajenas, [&] {
+          return "la sesión " + std::to_string(c.sesion) + ": " + enPalabras(t, c);
+        });
+      }
+    }
+    const std::string exportado =
+        r_.registro && !r_.registro->documento.empty() && r_.registro->exportadas
+            ? os::pathForUser(r_.registro->documento) + ", exportado el " +
+                  fechaParaElUsuario(*r_.registro->exportadas)
+            : std::string();
+    if (ajenas.total > 0) {
+      throw ImportacionIncoherente(parrafos(
+          {"El documento elegido (" + os::pathForUser(opciones_.documento) +
+               ") no es el que se exportó a las tablas del planificador" +
+               (exportado.empty() ? "" : " (" + exportado + ")") + ": " +
+               std::to_string(ajenas.total) + " de las " +
+               plural(r_.tramos, "clase colocada", "clases colocadas") +
+               " son de sesiones que no están en él (por ejemplo, " + ajenas.ejemplos.front() +
+               ").",
+           exportado.empty()
+               ? "Elija el documento que exportó a esas tablas; o exporte este documento, "
+                 "resuelva el horario en Dalmerin y vuelva a importar."
+               : "Elija " + os::pathForUser(r_.registro->documento) +
+                     "; o exporte este documento, resuelva el horario en Dalmerin y vuelva a "
+                     "importar.",
+           kNingunArchivoEscrito}));
+    }
+    if (r_.registro && r_.registro->huella) {
+      const auto huella = huellaDeBytes(documento.sourceBytes());
+      r_.documentoDistinto = !(huella == *r_.registro->huella);
+    }
+
+    const std::vector<Choque> choques = buscarChoques([&] {
+      std::vector<ClaseEnHueco> huecos;
+      huecos.reserve(clases_.size());
+      for (const ClaseEscrita& c : clases_) huecos.push_back(c.hueco);
+      return huecos;
+    }());
+    for (const Choque& ch : choques) {
+      contarCaso(r_.choques, [&] { return enPalabras(t, ch); });
+    }
+  }
+
+  // A clash in the user's words: who, when, and the lessons that meet.
+  std::string enPalabras(TablasDelPlanificador& t, const Choque& ch) const {
+    const ClaseEscrita& primera = clases_[ch.clases.front()];
+    std::string quien;
+    switch (ch.por) {
+      case Choque::Por::profesor:
+        quien =
+            "el profesor " + conNombre(t.profesores, "ABREV", "NOMBRE", codigos_.texto(ch.quien));
+        break;
+      case Choque::Por::grupo:
+        quien = "el grupo " + conNombre(t.grupos, "ABREV", "DESCRIP", codigos_.texto(ch.quien));
+        break;
+      case Choque::Por::aula:
+        quien = "el aula " + conNombre(t.aulas, "ABREV", "NOMBRE", codigos_.texto(ch.quien));
+        break;
+    }
+    std::string s = quien + " tiene " + std::to_string(ch.clases.size()) + " clases el " +
+                    nombreDelDia(primera.hueco.dia) + " a la hora " +
+                    std::to_string(primera.hueco.indice);
+    const std::string& marco = codigos_.texto(primera.hueco.marco);
+    if (marco.size() > 1) s += " del marco " + marco.substr(1);
+    s += " (";
+    for (std::size_t i = 0; i < ch.clases.size(); ++i) {
+      s += (i == 0 ? "" : "; ") + enPalabras(t, clases_[ch.clases[i]]);
+    }
+    return s + ")";
+  }
+
+  // When the tables in place took their place: as their record says, or else when the
+  // newest of them was written.
+  std::optional<Instante> momentoDeLasTablas(const TablasDelPlanificador& t) const {
+    if (r_.registro && r_.registro->colocadas()) return r_.registro->colocadas();
+    std::optional<Instante> ultimo;
+    for (const Table* tabla : {&t.grupos, &t.profesores, &t.aulas, &t.nomAsg, &t.tramos, &t.asig}) {
+      const auto escrita = escritoEl(tabla->path());
+      if (escrita && (!ultimo || *escrita > *ultimo)) ultimo = escrita;
+    }
+    return ultimo;
+  }
+
   const OpcionesImportacion& opciones_;
   ResultadoImportacion r_;
   std::string aulaGenerica_;
   std::optional<HorasDeLosMarcos> horasDeLosMarcos_;
+  std::unordered_set<std::int64_t> sesionesDelDocumento_;
+  Codigos codigos_;
+  std::vector<ClaseEscrita> clases_;
   Recuento sinMarco_{"Filas de SOLUC cuyo MARCO no está en DIASHORAST (marco vacío)"};
   Recuento sinAula_{"Filas de SOLUC cuya AULA no está en AULAT (aula sin atributos)"};
   Recuento sinSesion_{"Filas de SOLUC cuya ASIG y CODGRUPO no están en ASIGT (sesion vacía)"};
 };
-
-std::string plural(std::size_t n, std::string_view uno, std::string_view varios) {
-  return std::to_string(n) + " " + std::string(n == 1 ? uno : varios);
-}
 
 }  // namespace
 
@@ -329,8 +561,61 @@ fs::path archivoResultado(const fs::path& documento) {
   return documento.parent_path() / nombre;
 }
 
+// The cases of a count: "a; b; c; …".
+std::string ejemplosDe(const Casos& c) {
+  std::string s;
+  for (std::size_t i = 0; i < c.ejemplos.size(); ++i) s += (i == 0 ? "" : "; ") + c.ejemplos[i];
+  return c.total > c.ejemplos.size() ? s + "; …" : s;
+}
+
 std::vector<std::string> avisosDe(const ResultadoImportacion& r) {
   std::vector<std::string> avisos;
+  if (r.documentoDistinto && r.registro) {
+    avisos.push_back(
+        "El documento elegido no es el mismo que se exportó a estas tablas (" +
+        os::pathForUser(r.registro->documento) +
+        (r.registro->exportadas ? ", exportado el " + fechaParaElUsuario(*r.registro->exportadas)
+                                : std::string()) +
+        "), aunque tiene todas las sesiones del horario. Si Colmeda volvió a exportar el mismo "
+        "centro sin cambiar sus sesiones, el resultado sirve; si no, exporte este documento, "
+        "resuelva el horario en Dalmerin y vuelva a importar.");
+  }
+  if (r.solucionAnterior) {
+    avisos.push_back("La solución del planificador (SOLUC, del " +
+                     fechaParaElUsuario(r.solucionAnterior->solucion) +
+                     ") es anterior a las tablas que hay en la carpeta del planificador (del " +
+                     fechaParaElUsuario(r.solucionAnterior->tablas) +
+                     "): puede ser la solución de otras tablas. Resuelva el horario en Dalmerin "
+                     "antes de importar.");
+  }
+  if (r.sinSesion.total > 0) {
+    avisos.push_back(plural(r.sinSesion.total, "clase no encuentra", "clases no encuentran") +
+                     " su sesión entre las que exportó vestran, y se han escrito sin ella: "
+                     "Colmeda no sabrá de qué son (" +
+                     ejemplosDe(r.sinSesion) +
+                     "). Resuelva el horario en Dalmerin con las tablas de ahora y vuelva a "
+                     "importar.");
+  }
+  if (r.sinMarco.total > 0) {
+    avisos.push_back(plural(r.sinMarco.total, "clase tiene", "clases tienen") +
+                     " un marco horario que no está en las tablas, y se han escrito sin él (" +
+                     ejemplosDe(r.sinMarco) +
+                     "). Resuelva el horario en Dalmerin con las tablas "
+                     "de ahora y vuelva a importar.");
+  }
+  if (r.sinAula.total > 0) {
+    avisos.push_back(plural(r.sinAula.total, "clase tiene", "clases tienen") +
+                     " un aula que no está en las tablas, y se han escrito sin aula (" +
+                     ejemplosDe(r.sinAula) +
+                     "). Resuelva el horario en Dalmerin con las tablas "
+                     "de ahora y vuelva a importar.");
+  }
+  if (r.choques.total > 0) {
+    avisos.push_back(plural(r.choques.total, "choque", "choques") +
+                     " en el horario: un profesor, un grupo o un aula con dos clases a la vez (" +
+                     ejemplosDe(r.choques) +
+                     "). Revise el horario en Dalmerin antes de darlo por bueno.");
+  }
   if (r.clasesPrevias > 0) {
     avisos.push_back("El documento elegido ya tenía un horario con " +
                      plural(r.clasesPrevias, "clase", "clases") + ", y se le han añadido " +
@@ -386,6 +671,15 @@ std::vector<std::string> detallesParaElUsuario(const ResultadoImportacion& r) {
   }
   for (const std::string& v : r.valoresMalos) lineas.push_back("Clase no escrita: " + v);
   for (const std::string& v : r.fueraDelMarco) lineas.push_back("Clase no escrita: " + v);
+  for (const auto& [casos, que] :
+       {std::pair{&r.sinSesion, "Clase sin sesión: "}, std::pair{&r.sinMarco, "Clase sin marco: "},
+        std::pair{&r.sinAula, "Clase sin aula: "}, std::pair{&r.choques, "Choque: "}}) {
+    for (const std::string& e : casos->ejemplos) lineas.push_back(que + e);
+    if (casos->total > casos->ejemplos.size()) {
+      lineas.push_back(std::string(que) + "y " +
+                       std::to_string(casos->total - casos->ejemplos.size()) + " más");
+    }
+  }
   return lineas;
 }
 

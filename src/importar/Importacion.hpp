@@ -5,19 +5,47 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "intercambio/Registro.hpp"
 #include "mensajes/Informe.hpp"
 #include "mensajes/Progreso.hpp"
 #include "mensajes/Resumen.hpp"
+#include "store/errors.hpp"
 
 namespace vestran {
+
+// The document, the planner's tables and its solution do not belong together: the import
+// stops before it writes anything.
+class ImportacionIncoherente : public Error {
+ public:
+  using Error::Error;
+};
+
+// The user did not want the lessons added to the timetable the document had already.
+class ImportacionCancelada : public Error {
+ public:
+  using Error::Error;
+};
 
 struct OpcionesImportacion {
   std::filesystem::path documento;
   std::filesystem::path directorio;  // the planner directory
   AvisoDeProgreso progreso{};        // may be empty
+  // Asked when the document has a timetable already (a result chosen again), with how many
+  // lessons it holds: whether to add the new ones to it all the same. Without an answer,
+  // nothing is written.
+  std::function<bool(std::size_t clasesPrevias)> anadirAlHorarioExistente{};
+};
+
+// Lessons of one kind, with the first few in the user's words ("Matemáticas (MAT1), 1º ESO
+// A (1ESOA), GARC").
+struct Casos {
+  std::size_t total = 0;
+  std::vector<std::string> ejemplos;
 };
 
 struct ResultadoImportacion {
@@ -32,6 +60,23 @@ struct ResultadoImportacion {
   std::vector<std::string> valoresMalos;
   // The rows whose day and period their frame does not have in DIASHORAST: not written.
   std::vector<std::string> fueraDelMarco;
+  // Lessons written whose session, frame or room the planner's tables do not have.
+  Casos sinSesion, sinMarco, sinAula;
+  // Lessons that cannot both happen: one teacher, group or room in two at once.
+  Casos choques;
+
+  // Where the tables came from, as their record says; none for a folder without one.
+  std::optional<RegistroDeTablas> registro;
+  // The document is not the one exported to these tables, but it has every session the
+  // solution places.
+  bool documentoDistinto = false;
+  // The solution was written before the tables in place were: when each.
+  struct Momentos {
+    Instante solucion;
+    Instante tablas;
+  };
+  std::optional<Momentos> solucionAnterior;
+
   Informe informe;  // the technical report
 };
 
@@ -39,11 +84,14 @@ struct ResultadoImportacion {
 std::filesystem::path archivoResultado(const std::filesystem::path& documento);
 
 // The summary the window and the CLI show: the result file, its lessons, the lessons left
-// unplaced, and the warnings (a document that already had a timetable, rows that could
-// not be read, a solution without lessons).
+// unplaced, and the warnings in red (a document other than the one exported, a solution
+// older than the tables, lessons whose session, frame or room is missing, lessons that
+// clash, a document that already had a timetable, rows that could not be written, a
+// solution without lessons), each with what to do.
 Resumen resumir(const ResultadoImportacion& resultado);
 
-// The lessons left unplaced and the rows not written, in the user's words, one a line.
+// The lessons left unplaced, those not written and those that clash, in the user's
+// words, one a line.
 std::vector<std::string> detallesParaElUsuario(const ResultadoImportacion& resultado);
 
 // Holds the planner folder, opens SOLUC, GRUPOST, PROFT, AULAT, ASIGNOMT, DIASHORAST and
@@ -51,10 +99,17 @@ std::vector<std::string> detallesParaElUsuario(const ResultadoImportacion& resul
 // saves the result beside the document as a new file (a link at the result's name is
 // replaced, not followed); the document itself is never changed, and a result that
 // would be the document itself is refused. A row whose day or period is not a whole
-// number, or is negative, is not written and is named in the summary. The result
-// is the document's own bytes with the <horario> section added, where the document's
-// encoding allows it. Throws Error (Spanish message for the user) when the folder is in
-// use by another run, a table is missing or held, a SOLUC value cannot be read, the
+// number, is negative, or is not one of its frame's periods is not written and is named
+// in the summary. The result is the document's own bytes with the <horario> section
+// added, where the document's encoding allows it.
+//
+// Before anything is written it checks that the three belong together, and stops with
+// ImportacionIncoherente when they do not: most placed lessons find no session in ASIGT
+// (a solution made for other tables), or a placed lesson's session is not in the
+// document (another school's document, or another year's). A document that already has a
+// timetable is written to only if `anadirAlHorarioExistente` says so (else
+// ImportacionCancelada). Throws Error (Spanish message for the user) when the folder is
+// in use by another run, a table is missing or held, a SOLUC value cannot be read, the
 // document cannot be used, or the result cannot be saved; then no result file is written
 // and every table is released.
 ResultadoImportacion importar(const OpcionesImportacion& opciones);

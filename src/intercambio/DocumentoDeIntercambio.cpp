@@ -116,12 +116,12 @@ Document leerDocumentoDeIntercambio(const std::filesystem::path& archivo,
 }
 
 ExtendedDocument leerParaAmpliar(const std::filesystem::path& archivo, std::string_view hijo,
-                                 std::string_view nadaHecho) {
+                                 std::string_view nadaHecho, std::string_view recogidos) {
   return leer<ExtendedDocument>(
       archivo, nadaHecho,
       [&] {
-        return ExtendedDocument::parse(os::readWholeFile(archivo, Document::kLargestDocument),
-                                       hijo);
+        return ExtendedDocument::parse(os::readWholeFile(archivo, Document::kLargestDocument), hijo,
+                                       recogidos);
       },
       [](const ExtendedDocument& d) { return d.rootName(); });
 }

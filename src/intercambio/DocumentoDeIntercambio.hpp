@@ -24,8 +24,8 @@ Document leerDocumentoDeIntercambio(const std::filesystem::path& archivo,
 
 // The same for a document that gets new elements at the end of its root and of the
 // root's first child named `hijo` (see ExtendedDocument), with the same checks and
-// messages.
+// messages; the first attributes of the elements `recogidos` reaches are kept.
 ExtendedDocument leerParaAmpliar(const std::filesystem::path& archivo, std::string_view hijo,
-                                 std::string_view nadaHecho);
+                                 std::string_view nadaHecho, std::string_view recogidos = {});
 
 }  // namespace vestran

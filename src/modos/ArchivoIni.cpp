@@ -52,7 +52,7 @@ std::optional<std::string> keyOf(std::string_view line) {
   return trim(std::string_view(t).substr(0, equals));
 }
 
-bool sameName(std::string_view a, std::string_view b) { return asciiLower(a) == asciiLower(b); }
+bool sameName(std::string_view a, std::string_view b) { return equalsAsciiIgnoringCase(a, b); }
 
 }  // namespace
 
@@ -110,6 +110,19 @@ std::string textoConValorIni(std::string_view text, std::string_view section, st
     out += entry + ending;
   }
   return out;
+}
+
+std::optional<std::string> valorIni(std::string_view text, std::string_view section,
+                                    std::string_view key) {
+  bool inSection = false;
+  for (const Line& l : splitLines(text)) {
+    if (const auto s = sectionOf(l.content)) {
+      inSection = sameName(*s, section);
+    } else if (const auto k = keyOf(l.content); inSection && k && sameName(*k, key)) {
+      return trim(l.content.substr(l.content.find('=') + 1));
+    }
+  }
+  return std::nullopt;
 }
 
 void escribirValorIni(const std::filesystem::path& file, std::string_view section,

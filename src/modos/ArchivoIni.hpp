@@ -3,6 +3,7 @@
 // Updating one value of an INI file while every other byte stays as it was.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ class ArchivoIniError : public Error {
 // at the end of the text. Every other line, comment and line ending is kept.
 std::string textoConValorIni(std::string_view text, std::string_view section, std::string_view key,
                              std::string_view value);
+
+// The value of `key` in `section` (names matched as textoConValorIni matches them), trimmed;
+// nullopt when the text has none.
+std::optional<std::string> valorIni(std::string_view text, std::string_view section,
+                                    std::string_view key);
 
 // Sets the value in the file, creating it when missing, and replaces the file only once
 // the new content is complete. A symbolic link is followed: its target is updated. A

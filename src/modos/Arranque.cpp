@@ -2,6 +2,7 @@
 
 #include "modos/ArchivoIni.hpp"
 #include "modos/Entorno.hpp"
+#include "modos/Recuerdos.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
 #include "store/text.hpp"
@@ -24,17 +25,7 @@ ArchivoDeEstado archivoDeEstado(const std::filesystem::path& carpetaDelPrograma)
   if (std::filesystem::exists(junto, ec) || os::canCreateFilesIn(carpetaDelPrograma)) {
     return {junto, true};
   }
-#ifdef _WIN32
-  const auto datos = variableDeEntorno("LOCALAPPDATA");
-  const std::filesystem::path carpeta = datos ? os::pathFromUtf8(*datos) : carpetaDelPrograma;
-#else
-  const auto estado = variableDeEntorno("XDG_STATE_HOME");
-  const auto casa = variableDeEntorno("HOME");
-  const std::filesystem::path carpeta =
-      estado ? os::pathFromUtf8(*estado)
-             : (casa ? os::pathFromUtf8(*casa) / ".local" / "state" : carpetaDelPrograma);
-#endif
-  return {carpeta / "vestran" / "Dalmerin.ini", false};
+  return {carpetaDelUsuario().value_or(carpetaDelPrograma / "vestran") / "Dalmerin.ini", false};
 }
 
 void escribirEstado(const ArchivoDeEstado& archivo, EstadoTransformado estado) {

@@ -231,6 +231,35 @@ TEST_F(Cli, ImportWritesTheResultBesideTheDocument) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Clases escritas en el horario: 1\n"), std::string::npos) << r.out;
+
+  // A result chosen again is written to only when the command line says so.
+  const std::string resultado = utf8(dir / "ResultadoVestrancentro.xml");
+  auto otra = cli({"importar", resultado, "--dir", planner()});
+  EXPECT_EQ(otra.exitCode, 1);
+  EXPECT_NE(otra.err.find("ya tiene un horario con 1 clase"), std::string::npos) << otra.err;
+  EXPECT_NE(otra.err.find("use --aunque-tenga-horario"), std::string::npos) << otra.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "ResultadoVestranResultadoVestrancentro.xml"));
+  otra = cli({"importar", resultado, "--dir", planner(), "--aunque-tenga-horario"});
+  EXPECT_EQ(otra.exitCode, 0) << otra.err;
+  EXPECT_NE(otra.out.find("Aviso: El documento elegido ya tenía un horario con 1 clase"),
+            std::string::npos)
+      << otra.out;
+}
+
+// The export says what it sent: the document and the frames, and the rows against the
+// tables it replaced.
+TEST_F(Cli, AnExportSaysWhichDocumentAndFramesItSentAndWhatChanged) {
+  auto r = cli({"exportar", doc(), "--dir", planner(), "--marcos", "2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Documento exportado: " + doc() + "\nMarco horario: 2\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("es la primera exportación a esta carpeta"), std::string::npos) << r.out;
+  r = cli({"exportar", doc(), "--dir", planner(), "--marcos", "1"});
+  ASSERT_EQ(r.exitCode, 1) << r.err;  // frame 1 has no group: nothing replaced
+  r = cli({"exportar", doc(), "--dir", planner(), "--marcos", "2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("comparadas con las que reemplazan"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  ASIGT: 1 fila, como antes\n"), std::string::npos) << r.out;
 }
 
 TEST_F(Cli, AnExportThePlannerCouldNotUseStopsAndSaysWhy) {

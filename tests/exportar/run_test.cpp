@@ -37,10 +37,36 @@ TEST(ExportRun, WritesTheSixTablesInOrderAndCountsTheirRows) {
   }
   for (const auto& t : r.tablas) EXPECT_EQ(t.filas, 1u) << t.tabla;
   EXPECT_TRUE(r.informe.vacio());
-  // Nothing but the tables and the run lock remains: no temporary file, no staging folder.
+  // Nothing but the tables, their record, the history and the run lock remains: no
+  // temporary file, no staging folder.
   EXPECT_EQ(listDir(f.planner()),
             (std::vector<std::string>{"ASIGNOMT.DBF", "ASIGT.DBF", "AULAT.DBF", "DIASHORAST.DBF",
-                                      "GRUPOST.DBF", "PROFT.DBF", "vestran.lck"}));
+                                      "GRUPOST.DBF", "PROFT.DBF", "vestran-historial.txt",
+                                      "vestran-registro.txt", "vestran.lck"}));
+}
+
+// The record says where the tables come from, in a text any editor shows, and reads back.
+TEST(ExportRun, TheRecordNamesTheDocumentItsFramesAndRows) {
+  ExportFixture f;
+  const auto antes = std::chrono::system_clock::now() - std::chrono::seconds(1);
+  f.exportar(kDocumento);
+  const std::string texto = readFile(f.planner() / "vestran-registro.txt");
+  EXPECT_EQ(texto.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(texto.find("\r\nmarco=1\r\n"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("\r\nfilas=ASIGT 1\r\n"), std::string::npos) << texto;
+  const auto r = leerRegistro(f.planner());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->documento, std::filesystem::absolute(f.document()));
+  EXPECT_EQ(r->huella, huellaDeArchivo(f.document()));
+  EXPECT_EQ(r->huella->tamano, kDocumento.size());
+  ASSERT_TRUE(r->exportadas);
+  EXPECT_GE(*r->exportadas, std::chrono::floor<std::chrono::seconds>(antes));
+  EXPECT_FALSE(r->restauradas);
+  EXPECT_EQ(r->filas.size(), 6u);
+  EXPECT_EQ(registroDelTexto(textoDelRegistro(*r))->huella, r->huella);
+  const std::string historial = readFile(f.planner() / "vestran-historial.txt");
+  EXPECT_NE(historial.find("  exportar  "), std::string::npos) << historial;
+  EXPECT_NE(historial.find("ASIGT 1\r\n"), std::string::npos) << historial;
 }
 
 TEST(ExportRun, AWrongDocumentStopsTheRunBeforeAnyTableIsTouched) {

@@ -50,11 +50,17 @@ class Usuario : public Interaccion {
   QStringList errores;
   std::deque<TrasFinal> respuestas;  // what each end box answers; OK when none is left
   std::vector<bool> restaurables;    // whether each end box offered the earlier tables
+  std::deque<bool> siONo;            // what each question answers; No when none is left
+  QStringList preguntas;
+  std::vector<std::optional<LugarDelDialogo>> lugares;  // where each file dialog opened
+  bool cancelaElSelector = false;                       // leaves the chooser without choosing
   int dialogos = 0;
   int ayudas = 0;
 
-  std::optional<QString> elegirDocumento(QWidget*) override {
+  std::optional<QString> elegirDocumento(QWidget*,
+                                         const std::optional<LugarDelDialogo>& lugar) override {
     ++dialogos;
+    lugares.push_back(lugar);
     if (documentos.empty()) return std::nullopt;
     std::optional<QString> d;
     d.swap(documentos.front());
@@ -75,9 +81,17 @@ class Usuario : public Interaccion {
     respuestas.pop_front();
     return t;
   }
+  bool preguntar(QWidget*, const QString& pregunta, const QString&) override {
+    preguntas << pregunta;
+    if (siONo.empty()) return false;
+    const bool si = siONo.front();
+    siONo.pop_front();
+    return si;
+  }
   void error(QWidget*, const QString& texto) override { errores << texto; }
   std::vector<std::size_t> elegirMarcos(QWidget*, const SolicitudMarcos&) override {
     if (mientrasTrabaja) mientrasTrabaja();
+    if (cancelaElSelector) throw EleccionCancelada();
     return marcos;
   }
   void ayuda() override { ++ayudas; }
@@ -224,23 +238,53 @@ class GuiTest : public QObject {
     QVERIFY(!std::filesystem::exists(ini()));  // interactive mode writes no status
   }
 
-  void aCancelledDialogReusesTheLastConfirmedPath() {
+  // "Cancelar" in the file dialog runs nothing, even after a document was chosen earlier
+  // in the same session.
+  void aCancelledDialogRunsNothing() {
     Usuario usuario;
     const QString roto = QString::fromStdString(ruta("roto.xml").string());
-    usuario.documentos = {roto, std::nullopt};
+    usuario.documentos = {roto, std::nullopt, std::nullopt};
     auto form = arrancar(usuario, {});
     QTest::mouseClick(form->BExportar, Qt::LeftButton);
+    QCOMPARE(usuario.errores.size(), 1);  // the broken document, chosen
+    QTest::mouseClick(form->BExportar, Qt::LeftButton);
     QTest::mouseClick(form->BImportar, Qt::LeftButton);
-    QCOMPARE(usuario.dialogos, 2);
-    QCOMPARE(form->filenameXML(), roto);
-    // The import went on with the earlier path: no missing-file message, and it stopped at
-    // the planner tables, which do not exist here.
-    QCOMPARE(usuario.mensajes, QStringList{qtexto(kAntesDeImportar)});
-    QCOMPARE(usuario.errores.size(), 2);
-    QVERIFY(usuario.errores[1].contains("No existe la tabla SOLUC"));
+    QCOMPARE(usuario.dialogos, 3);
+    QCOMPARE(usuario.errores.size(), 1);  // no job ran again
+    QCOMPARE(usuario.mensajes, (QStringList{qtexto(kNoExisteArchivo), qtexto(kAntesDeImportar),
+                                            qtexto(kNoExisteArchivoXml)}));
+    QVERIFY(usuario.informativos[0].contains(QString::fromUtf8("No se eligió ningún documento")));
+    QVERIFY(!std::filesystem::exists(ruta("DTEMP")));
     QVERIFY(form->BExportar->isEnabled());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     form->close();
+  }
+
+  // The import's dialog opens at the document exported, chosen already; the export's at
+  // the folder of the last document chosen; never in the planner folder.
+  void theFileDialogOpensWhereTheDocumentsAre() {
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(ruta("estado").string()));
+    std::filesystem::create_directories(ruta("documentos"));
+    const auto doc = ruta("documentos") / "centro.xml";
+    std::filesystem::copy_file(ruta("centro.xml"), doc,
+                               std::filesystem::copy_options::overwrite_existing);
+    Usuario usuario;
+    usuario.documentos = {QString::fromStdString(doc.string())};
+    auto exporta = arrancar(usuario, {});
+    QTest::mouseClick(exporta->BExportar, Qt::LeftButton);
+    exporta->close();
+    QCOMPARE(usuario.mensajes.back(), qtexto(kProcesoFinalizado));
+    for (const bool importa : {false, true}) {
+      usuario.documentos = {std::nullopt};
+      auto otra = arrancar(usuario, {});
+      QTest::mouseClick(importa ? otra->BImportar : otra->BExportar, Qt::LeftButton);
+      otra->close();
+      const auto& lugar = usuario.lugares.back();
+      QVERIFY(lugar.has_value());
+      QCOMPARE(lugar->carpeta, ruta("documentos"));
+      QCOMPARE(lugar->archivo, importa ? doc : std::filesystem::path());
+    }
+    qunsetenv("XDG_STATE_HOME");
   }
 
   void helpFromTheButtonAndFromF1() {
@@ -346,19 +390,22 @@ class GuiTest : public QObject {
     QCOMPARE(caja.button(QMessageBox::Ok)->text(), QStringLiteral("Aceptar"));
   }
 
-  void everyWayOutOfTheChooserGoesThroughTheCheck_data() {
-    QTest::addColumn<int>("salida");  // 0 Escape, 1 close box, 2 Alt+F4, 3 Continuar
+  void everyWayOutOfTheChooserDoesWhatItSays_data() {
+    QTest::addColumn<int>("salida");  // 0 Escape, 1 close box, 2 Alt+F4, 3 Cancelar, 4 Continuar
     QTest::addColumn<bool>("conUnMarco");
-    for (int salida : {0, 1, 2, 3}) {
+    for (int salida : {0, 1, 2, 3, 4}) {
       for (bool conUno : {false, true}) {
-        QTest::addRow("%s, %s", std::array{"Escape", "close box", "Alt+F4", "Continuar"}[salida],
+        QTest::addRow("%s, %s",
+                      std::array{"Escape", "close box", "Alt+F4", "Cancelar", "Continuar"}[salida],
                       conUno ? "one frame" : "none")
             << salida << conUno;
       }
     }
   }
 
-  void everyWayOutOfTheChooserGoesThroughTheCheck() {
+  // Continuar takes the frames chosen, after the check; every other way out leaves
+  // without choosing, whatever is highlighted, and says nothing more.
+  void everyWayOutOfTheChooserDoesWhatItSays() {
     QFETCH(int, salida);
     QFETCH(bool, conUnMarco);
     QStringList mostrados;
@@ -382,13 +429,65 @@ class GuiTest : public QObject {
         Plantillas.close();
         break;
       case 3:
+        QTest::mouseClick(Plantillas.BitBtnCancelar, Qt::LeftButton);
+        break;
+      case 4:
         QTest::mouseClick(Plantillas.BitBtnContinuar, Qt::LeftButton);
         break;
     }
     QVERIFY(!Plantillas.isVisible());
-    QCOMPARE(Plantillas.resultMH, conUnMarco);
-    QCOMPARE(Plantillas.resultado, conUnMarco ? QStringLiteral("T         ") : QString());
-    QCOMPARE(mostrados, conUnMarco ? QStringList{} : QStringList{qtexto(kAlMenosUnMarco)});
+    const bool continuar = salida == 4;
+    QCOMPARE(Plantillas.cancelado(), !continuar);
+    QCOMPARE(Plantillas.resultMH, continuar && conUnMarco);
+    QCOMPARE(Plantillas.resultado,
+             continuar && conUnMarco ? QStringLiteral("T         ") : QString());
+    QCOMPARE(mostrados,
+             continuar && !conUnMarco ? QStringList{qtexto(kAlMenosUnMarco)} : QStringList{});
+  }
+
+  // The export's end box opens with the keyboard on OK: the space bar keeps the export.
+  // "Restaurar las tablas anteriores" asks first, and No (the default) leaves the box open.
+  void theEndBoxKeepsTheExportFromTheKeyboardAndAsksBeforeRestoring() {
+    Resumen resumen;
+    resumen.lineas = {"Tablas en DTEMP:"};
+    for (const bool espacio : {true, false}) {
+      DialogoFinal caja(resumen, {}, true, nullptr);
+      caja.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&caja));
+      QCOMPARE(caja.focusWidget(), static_cast<QWidget*>(caja.aceptar));
+      if (espacio) {
+        QTest::keyClick(caja.focusWidget(), Qt::Key_Space);
+        QCOMPARE(caja.result(), int(QDialog::Accepted));
+        continue;
+      }
+      for (const auto respuesta : {QMessageBox::No, QMessageBox::Yes}) {
+        QTimer::singleShot(0, [&] {
+          QVERIFY(caja.preguntaRestaurar != nullptr);
+          QCOMPARE(caja.preguntaRestaurar->defaultButton(),
+                   caja.preguntaRestaurar->button(QMessageBox::No));
+          caja.preguntaRestaurar->button(respuesta)->click();
+        });
+        QTest::mouseClick(caja.restaurar, Qt::LeftButton);
+        QCOMPARE(caja.isVisible(), respuesta == QMessageBox::No);
+      }
+      QCOMPARE(caja.result(), DialogoFinal::kRestaurar);
+    }
+  }
+
+  // Leaving the chooser stops the export: no table changes, the user reads so, and in batch
+  // mode the window closes with status 0.
+  void leavingTheChooserExportsNothing() {
+    Usuario usuario;
+    usuario.documentos = {documento()};
+    usuario.cancelaElSelector = true;
+    escribir(ini(), "[Transformadores]\r\nTransformado=7\r\n");
+    auto form = arrancar(usuario, {"exportar", "x"});
+    QVERIFY(!form->isVisible());
+    QCOMPARE(usuario.errores.size(), 0);
+    QCOMPARE(usuario.mensajes.size(), 1);
+    QVERIFY(usuario.mensajes[0].contains(qtexto(kNingunaTablaModificada)));
+    QVERIFY(!std::filesystem::exists(ruta("DTEMP") / "ASIGT.DBF"));
+    QCOMPARE(leer(ini()), std::string("[Transformadores]\r\nTransformado=0\r\n"));
   }
 
   void f1AsksForTheHelpInTheChooserAndInAMessageBox() {
@@ -638,19 +737,37 @@ class GuiTest : public QObject {
     auto importa = arrancar(usuario, {});
     QTest::mouseClick(importa->BImportar, Qt::LeftButton);
     importa->close();
-    usuario.documentos = {QString::fromStdString(ruta("ResultadoVestrancentro.xml").string())};
+    // The window asks first; No, the default, writes nothing.
+    const QString resultado = QString::fromStdString(ruta("ResultadoVestrancentro.xml").string());
+    const auto doble = ruta("ResultadoVestranResultadoVestrancentro.xml");
+    usuario.documentos = {resultado};
+    auto no = arrancar(usuario, {});
+    QTest::mouseClick(no->BImportar, Qt::LeftButton);
+    no->close();
+    QCOMPARE(usuario.preguntas.size(), 1);
+    QVERIFY(usuario.preguntas[0].contains("ya tiene un horario con 40 clases"));
+    QVERIFY(!std::filesystem::exists(doble));
+    QCOMPARE(usuario.resumenes.size(), std::size_t{2});
+    QCOMPARE(usuario.errores.size(), 0);
+
+    usuario.documentos = {resultado};
+    usuario.siONo = {true};
     auto otra = arrancar(usuario, {});
     QTest::mouseClick(otra->BImportar, Qt::LeftButton);
     otra->close();
+    QVERIFY(std::filesystem::exists(doble));
     QCOMPARE(usuario.resumenes.size(), std::size_t{3});
     const Resumen& r = usuario.resumenes[2];
-    QCOMPARE(r.avisos.size(), std::size_t{1});
-    QVERIFY2(r.avisos[0].find("ya tenía un horario con 40 clases, y se le han añadido 40 "
-                              "clases más") != std::string::npos,
-             r.avisos[0].c_str());
-    QVERIFY2(r.avisos[0].find("importe de nuevo eligiendo el documento original que exportó "
-                              "Colmeda") != std::string::npos,
-             r.avisos[0].c_str());
+    std::string doblado;
+    for (const std::string& a : r.avisos) {
+      if (a.find("ya tenía un horario con 40 clases, y se le han añadido 40 clases más") !=
+          std::string::npos) {
+        doblado = a;
+      }
+    }
+    QVERIFY2(doblado.find("importe de nuevo eligiendo el documento original que exportó "
+                          "Colmeda") != std::string::npos,
+             doblado.c_str());
   }
 
   // The lessons the planner did not place are counted in the end box and listed in the

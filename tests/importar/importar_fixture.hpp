@@ -28,6 +28,15 @@ inline const std::vector<FieldDef> kSoluc = {
     {"PROF", FieldKind::character, 10},
 };
 
+// The warnings of a summary that contain `texto`.
+inline std::vector<std::string> avisoCon(const Resumen& r, std::string_view texto) {
+  std::vector<std::string> hallados;
+  for (const std::string& a : r.avisos) {
+    if (a.find(texto) != std::string::npos) hallados.push_back(a);
+  }
+  return hallados;
+}
+
 class Importar : public ::testing::Test {
  protected:
   // The worked example's tables, with `soluc` as the planner's solution.
@@ -87,8 +96,11 @@ class Importar : public ::testing::Test {
     return begin == std::string::npos ? "" : xml.substr(begin, xml.rfind("</datosGHC>") - begin);
   }
 
+  // The sessions the fixture's ASIGT names, and no timetable.
   static inline const std::string kDocumento =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<datosGHC>\n  <materias/>\n</datosGHC>\n";
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<datosGHC>\n  <materias/>\n"
+      "  <sesionesLectivas><sesion id=\"345\"/><sesion id=\"501\"/><sesion id=\"502\"/>"
+      "</sesionesLectivas>\n</datosGHC>\n";
   TempDir dir;
 };
 

@@ -10,6 +10,8 @@
 #include "store/xml/document.hpp"
 #include "support/test_support.hpp"
 #ifndef _WIN32
+#include <unistd.h>
+
 #include "support/child_process.hpp"
 #endif
 
@@ -36,18 +38,21 @@ TEST_F(Importar, WorkedExample) {
 TEST_F(Importar, UnmatchedLookupsAndOtherEdgeCases) {
   planner({{"1", "7", "1", "GIM1", "MAT1", "1ESOA", "GARC"},      // not an ordinary room
            {"2", "1", "X", "a12", "MAT1", "1esoa", "GARC"},       // case counts everywhere
-           {"2.4", "1", "0", " ", "ZZZ", "1ESOA", ""}},           // nearest whole day
+           {"2.4", "1", "0", " ", "ZZZ", "1ESOA", ""},            // nearest whole day
+           {"4", "1", "0", "A12", "MAT1", "1ESOA", "GARC"},       // and three that match, so
+           {"4", "2", "0", "A12", "MAT1", "1ESOA", "GARC"},       // that most lessons find
+           {"4", "3", "0", "A12", "MAT1", "1ESOA", "GARC"}},      // their session
           {{"A12", "Aula 12", "N"}, {"GIM1", "Gimnasio", "X"}});  // no generic room
   const auto r = importar();
-  EXPECT_EQ(horario(r.archivo),
+  const std::string h = horario(r.archivo);
+  EXPECT_EQ(h.substr(0, h.find("<tramo dia=\"3\"")),
             "<horario>\n"
             "<tramo dia=\"0\" indice=\"7\" marco=\"Tarde\"><aula><sesion>345</sesion>"
             "<profesor>GARC</profesor></aula></tramo>\n"
             "<tramo dia=\"1\" indice=\"1\" marco=\"\"><aula><sesion/><profesor>GARC</profesor>"
             "</aula></tramo>\n"
             "<tramo dia=\"1\" indice=\"1\" marco=\"7\"><aula anonima=\"\"><sesion/><profesor/>"
-            "</aula></tramo>\n"
-            "</horario>");
+            "</aula></tramo>\n");
   const auto& l = r.informe.lineas();
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[0],
@@ -81,12 +86,11 @@ TEST_F(Importar, ALessonOutsideItsFramesDaysAndPeriodsIsNamedAndNotWritten) {
   EXPECT_EQ(h.find("indice=\"0\""), std::string::npos) << h;
   EXPECT_NE(h.find("<tramo dia=\"1\" indice=\"9\" marco=\"\">"), std::string::npos) << h;
   EXPECT_NE(h.find("<tramo dia=\"1\" indice=\"8\" marco=\"7\">"), std::string::npos) << h;
-  const auto avisos = resumir(r).avisos;
-  ASSERT_FALSE(avisos.empty());
-  EXPECT_NE(avisos[0].find("4 clases de la solución del planificador (SOLUC) están en un día o "
-                           "una hora que su marco horario no tiene, y no se han escrito: fila 1"),
-            std::string::npos)
-      << avisos[0];
+  EXPECT_EQ(avisoCon(resumir(r),
+                     "4 clases de la solución del planificador (SOLUC) están en un día o una hora "
+                     "que su marco horario no tiene, y no se han escrito: fila 1")
+                .size(),
+            1u);
 }
 
 TEST_F(Importar, OfSeveralSessionsOfOneSubjectAndGroupTheLessonsTeachersIsTaken) {
@@ -104,15 +108,28 @@ TEST_F(Importar, NoPlacedLessonGivesAnEmptyHorarioAtTheEnd) {
   planner({{"0", "1", "0", "A12", "MAT1", "1ESOA", "GARC"}});
   const auto r = importar();
   EXPECT_EQ(r.tramos, 0u);
-  EXPECT_EQ(readFile(r.archivo),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<datosGHC>\n  <materias/>\n"
-            "<horario>\n</horario></datosGHC>\n");
+  EXPECT_EQ(readFile(r.archivo), kDocumento.substr(0, kDocumento.rfind("</datosGHC>")) +
+                                     "<horario>\n</horario></datosGHC>\n");
 }
 
-TEST_F(Importar, AnEarlierResultChosenAgainGetsTheLessonsInItsFirstHorario) {
+TEST_F(Importar, AnEarlierResultChosenAgainGetsTheLessonsInItsFirstHorarioOnlyIfAskedTo) {
   planner({{"1", "1", "0", "A12", "MAT1", "1ESOA", "GARC"}});
   const auto first = importar();
-  const auto second = vestran::importar({first.archivo, dir / "DTEMP"});
+  // Without a yes nothing is written: the lessons would be doubled.
+  try {
+    vestran::importar({first.archivo, dir / "DTEMP"});
+    ADD_FAILURE() << "written";
+  } catch (const ImportacionCancelada& e) {
+    EXPECT_NE(std::string(e.what()).find("ya tiene un horario con 1 clase"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "ResultadoVestranResultadoVestrancentro.xml"));
+  std::size_t preguntadas = 0;
+  const auto second = vestran::importar({first.archivo, dir / "DTEMP", {}, [&](std::size_t n) {
+                                           preguntadas = n;
+                                           return true;
+                                         }});
+  EXPECT_EQ(preguntadas, 1u);
   EXPECT_EQ(second.archivo, dir / "ResultadoVestranResultadoVestrancentro.xml");
   const std::string h = horario(second.archivo);
   EXPECT_EQ(h.find("<horario>\n<tramo"), 0u);
@@ -122,11 +139,10 @@ TEST_F(Importar, AnEarlierResultChosenAgainGetsTheLessonsInItsFirstHorario) {
   EXPECT_EQ(second.informe.lineas()[0].substr(0, 35), "El documento ya tenía un <horario>");
   // The summary says it, not only the report: the timetable is doubled.
   EXPECT_EQ(second.clasesPrevias, 1u);
-  const auto avisos = resumir(second).avisos;
+  const auto avisos = avisoCon(resumir(second),
+                               "ya tenía un horario con 1 clase, y se le han "
+                               "añadido 1 clase más");
   ASSERT_EQ(avisos.size(), 1u);
-  EXPECT_NE(avisos[0].find("ya tenía un horario con 1 clase, y se le han añadido 1 clase más"),
-            std::string::npos)
-      << avisos[0];
   EXPECT_NE(avisos[0].find("importe de nuevo eligiendo el documento original que exportó "
                            "Colmeda"),
             std::string::npos)
@@ -171,11 +187,50 @@ TEST_F(Importar, ATableThePlannerStillHoldsStopsTheRun) {
 }
 
 #ifndef _WIN32
+// A document in a folder the user may not write to (a read-only USB stick, another user's
+// folder): the message names the result once and says where to copy the document.
+TEST_F(Importar, AResultThatCannotBeWrittenBesideTheDocumentSaysWhatToDo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to act as another user";
+  planner({{"1", "1", "0", "A12", "MAT1", "1ESOA", "GARC"}});
+  const auto usb = dir / "USB";
+  std::filesystem::create_directories(usb);
+  writeFile(usb / "centro.xml", kDocumento);
+  std::filesystem::permissions(
+      usb, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+               std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+               std::filesystem::perms::others_exec);
+  std::filesystem::permissions(dir / "DTEMP", std::filesystem::perms::all);
+  for (const std::string& t : listDir(dir / "DTEMP")) {
+    std::filesystem::permissions(dir / "DTEMP" / t, std::filesystem::perms::all);
+  }
+  TempDir out;
+  std::filesystem::permissions(out.path(), std::filesystem::perms::all);
+  const int code = inChildProcess([&] {
+    if (::setuid(65534) != 0) return 3;
+    try {
+      vestran::importar({usb / "centro.xml", dir / "DTEMP"});
+    } catch (const DocumentError& e) {
+      writeFile(out / "m", e.what());
+      return 1;
+    }
+    return 0;
+  });
+  ASSERT_EQ(code, 1);
+  const std::string m = readFile(out / "m");
+  const std::string ruta = (usb / "ResultadoVestrancentro.xml").string();
+  EXPECT_EQ(m.find(ruta), m.rfind(ruta)) << m;  // once
+  EXPECT_NE(m.find("no hay permiso para hacerlo"), std::string::npos) << m;
+  EXPECT_NE(m.find("Copie el documento de Colmeda a una carpeta suya"), std::string::npos) << m;
+  EXPECT_EQ(m.find("No se pudo", 1), std::string::npos) << m;
+}
+
 TEST_F(Importar, AFailedSaveLeavesTheEarlierResultIntactAndNoTemporaryFile) {
   planner({{"1", "1", "0", "A12", "MAT1", "1ESOA", "GARC"}});
   writeFile(dir / "ResultadoVestrancentro.xml", "anterior");
   // A document that parses and is larger than what the disk takes.
-  writeFile(dir / "centro.xml", "<datosGHC><!--" + std::string(4000, '.') + "--></datosGHC>");
+  writeFile(dir / "centro.xml", "<datosGHC><!--" + std::string(4000, '.') +
+                                    "--><sesionesLectivas><sesion id=\"345\"/></sesionesLectivas>"
+                                    "</datosGHC>");
   const int code = inChildProcess(
       [&] {
         try {

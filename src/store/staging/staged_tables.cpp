@@ -633,7 +633,8 @@ std::vector<std::string> earlierTables(const fs::path& dir) {
   return tables;
 }
 
-CommitOutcome restoreEarlierTables(const fs::path& dir, SetLayout layout) {
+CommitOutcome restoreEarlierTables(const fs::path& dir, SetLayout layout,
+                                   const std::map<std::string, std::string>& given) {
   const std::vector<std::string> tables = earlierTables(dir);
   const fs::path earlier = named(dir, kEarlierFolder);
   // Each file of the earlier generation, and the name it gets in the set.
@@ -651,7 +652,9 @@ CommitOutcome restoreEarlierTables(const fs::path& dir, SetLayout layout) {
                      {.file = dir});
   }
   for (std::string_view name : layout.files) {
-    if (present(named(earlier, name))) sources.emplace_back(named(earlier, name), name);
+    if (present(named(earlier, name)) && !given.contains(std::string(name))) {
+      sources.emplace_back(named(earlier, name), name);
+    }
   }
 
   // Both sets stand on the disk for a moment: the earlier one staged, the live one copied.
@@ -694,6 +697,17 @@ CommitOutcome restoreEarlierTables(const fs::path& dir, SetLayout layout) {
                                      " para restaurarla: " + os::describe(e.code()) + ".",
                                  kNingunaTablaModificada}),
                        {.file = source, .cause = e.code()});
+    }
+  }
+  for (const auto& [name, content] : given) {
+    try {
+      os::writeFileAtomically(named(set.folder(), name), content, os::AtLink::replace);
+    } catch (const os::FileError& e) {
+      throw TableError(
+          parrafos({"No se pudo preparar la restauración en " + os::pathForUser(set.folder()) +
+                        ": " + os::describe(e.code()) + ".",
+                    kNingunaTablaModificada}),
+          {.file = set.folder(), .cause = e.code()});
     }
   }
   return set.commit();

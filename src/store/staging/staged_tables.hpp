@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -115,10 +116,13 @@ std::filesystem::path earlierFolder(const std::filesystem::path& dir);
 std::vector<std::string> earlierTables(const std::filesystem::path& dir);
 
 // Puts the earlier generation of `layout` back in place of the live one, all or nothing,
-// keeping the live one as the earlier generation; the set's kind is "restaurar".
+// keeping the live one as the earlier generation; the set's kind is "restaurar". The
+// files of the layout named in `given` get that content instead of the earlier one's (a
+// record that notes the restore).
 // Requires the folder's run lock. Throws TableError when there is no earlier generation,
 // when one of its files is a link, when the disk lacks room for both sets (nothing is
 // changed then), and as StagedTables::commit does.
-CommitOutcome restoreEarlierTables(const std::filesystem::path& dir, SetLayout layout);
+CommitOutcome restoreEarlierTables(const std::filesystem::path& dir, SetLayout layout,
+                                   const std::map<std::string, std::string>& given = {});
 
 }  // namespace vestran

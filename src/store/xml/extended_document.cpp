@@ -120,14 +120,22 @@ ExtendedDocument::ExtendedDocument(ExtendedDocument&&) noexcept = default;
 ExtendedDocument& ExtendedDocument::operator=(ExtendedDocument&&) noexcept = default;
 ExtendedDocument::~ExtendedDocument() = default;
 
-ExtendedDocument ExtendedDocument::parse(std::string bytes, std::string_view childName) {
+ExtendedDocument ExtendedDocument::parse(std::string bytes, std::string_view childName,
+                                         std::string_view collected) {
   ExtendedDocument d;
   d.input_ = std::move(bytes);
-  const detail::DocumentScan scan = detail::scanDocument(d.input_, childName);
+  std::vector<std::string_view> path;
+  for (std::string_view rest = collected; !rest.empty();) {
+    const std::size_t slash = rest.find('/');
+    if (slash > 0) path.push_back(rest.substr(0, slash));
+    rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+  }
+  detail::DocumentScan scan = detail::scanDocument(d.input_, childName, path);
   if (scan.problem) {
     d.problem_ = scan.problem;
     return d;
   }
+  d.firstAttributes_ = std::move(scan.firstAttributes);
   d.rootName_ = scan.root.name;
   d.encoding_ = scan.source.encodingName();
   if (scan.child)
@@ -146,6 +154,12 @@ ExtendedDocument ExtendedDocument::parse(std::string bytes, std::string_view chi
       return d;
     }
     d.treeChild_ = tree.root().child(childName);
+    if (!collected.empty()) {
+      d.firstAttributes_.clear();
+      for (const Element& e : tree.select(collected)) {
+        if (auto a = e.firstAttribute()) d.firstAttributes_.push_back(std::move(a->value));
+      }
+    }
     d.tree_ = std::move(tree);
     return d;
   }

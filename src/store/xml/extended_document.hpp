@@ -34,10 +34,13 @@ class ExtendedDocument {
   ExtendedDocument& operator=(ExtendedDocument&&) noexcept;
   ~ExtendedDocument();
 
-  // Parses the bytes, outlining the root's first child element named `childName`. Never
-  // throws for a bad document: one that cannot be parsed is empty, and problem() says why
-  // in the same words as Document's.
-  static ExtendedDocument parse(std::string bytes, std::string_view childName);
+  // Parses the bytes, outlining the root's first child element named `childName`, and
+  // keeping the first attribute of every element the absolute path `collected` reaches
+  // (such as "/datosGHC/sesionesLectivas/sesion"). Never throws for a bad document: one
+  // that cannot be parsed is empty, and problem() says why in the same words as
+  // Document's.
+  static ExtendedDocument parse(std::string bytes, std::string_view childName,
+                                std::string_view collected = {});
 
   bool empty() const;
   const std::optional<LoadProblem>& problem() const;
@@ -47,6 +50,10 @@ class ExtendedDocument {
   std::string encoding() const;
   // The root's first child element of the outlined name; nullptr when it has none.
   const Outline* child() const;
+  // The document's own bytes, as read.
+  std::string_view sourceBytes() const { return input_; }
+  // The first attributes' values of the elements of the collected path, in document order.
+  const std::vector<std::string>& firstAttributes() const { return firstAttributes_; }
 
   // Handles that take new content: what is appended to them goes before the end tag of
   // the root and of that child (an empty handle when there is none). They hold none of the
@@ -76,6 +83,7 @@ class ExtendedDocument {
   std::string rootName_;
   std::string encoding_;
   std::optional<Outline> child_;
+  std::vector<std::string> firstAttributes_;
   // Splicing the input: the elements that grow, in a scratch document of their own.
   std::unique_ptr<Growth> growth_;
   // Otherwise the whole tree, and the child it had before anything was appended.

@@ -19,7 +19,8 @@ std::string_view text(const xmlChar* s) {
 // Follows the parse's SAX events of the document itself.
 class Scanner {
  public:
-  Scanner(DocumentScan& scan, std::string_view childName) : scan_(scan), childName_(childName) {}
+  Scanner(DocumentScan& scan, std::string_view childName, std::span<const std::string_view> path)
+      : scan_(scan), childName_(childName), path_(path) {}
 
   static void install(xmlSAXHandler& sax) {
     sax.startElementNs = &Scanner::onStart;
@@ -38,10 +39,11 @@ class Scanner {
   }
 
   static void onStart(void* context, const xmlChar* localName, const xmlChar* prefix,
-                      const xmlChar*, int namespaceCount, const xmlChar** namespaces, int, int,
-                      const xmlChar**) {
+                      const xmlChar*, int namespaceCount, const xmlChar** namespaces,
+                      int attributeCount, int, const xmlChar** attributes) {
     Scanner* s = of(context);
     if (!s) return;
+    s->followPath(text(localName), attributeCount, attributes);
     // The default namespace this element declares, if it declares one.
     std::optional<std::string_view> declared;
     for (int k = 0; k < namespaceCount; ++k) {
@@ -70,6 +72,7 @@ class Scanner {
     Scanner* s = of(context);
     if (!s) return;
     --s->depth_;
+    if (s->depth_ < s->onPath_) s->onPath_ = s->depth_;
     if (s->depth_ == 1) s->inChild_ = false;
   }
 
@@ -89,6 +92,20 @@ class Scanner {
     e.line = line;
   }
 
+  // Keeps how much of the asked path the open elements follow, and the first attribute
+  // of an element at its end. Attributes come as five pointers each: local name, prefix,
+  // namespace, and the value's start and end.
+  void followPath(std::string_view name, int attributeCount, const xmlChar** attributes) {
+    if (onPath_ != depth_ || depth_ >= static_cast<int>(path_.size()) || path_[depth_] != name) {
+      return;
+    }
+    onPath_ = depth_ + 1;
+    if (onPath_ == static_cast<int>(path_.size()) && attributeCount > 0) {
+      scan_.firstAttributes.emplace_back(reinterpret_cast<const char*>(attributes[3]),
+                                         static_cast<std::size_t>(attributes[4] - attributes[3]));
+    }
+  }
+
   void countChild(std::string_view name) {
     ElementOutline& child = *scan_.child;
     child.hasChildNodes = true;
@@ -103,17 +120,20 @@ class Scanner {
 
   DocumentScan& scan_;
   std::string_view childName_;
+  std::span<const std::string_view> path_;
   int depth_ = 0;
+  int onPath_ = 0;  // how many of the open elements, from the root, follow the path
   std::size_t rootChildren_ = 0;
   bool inChild_ = false;
 };
 
 }  // namespace
 
-DocumentScan scanDocument(std::string_view bytes, std::string_view childName) {
+DocumentScan scanDocument(std::string_view bytes, std::string_view childName,
+                          std::span<const std::string_view> path) {
   DocumentScan scan;
   scan.source = SourceForm::of(bytes);
-  Scanner scanner(scan, childName);
+  Scanner scanner(scan, childName, path);
   ParseOutcome outcome = parseGuarded(
       bytes, bytes.size(),
       [&](xmlParserCtxtPtr context, ParseGuard& guard) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,10 +34,16 @@ struct DocumentScan {
   SourceForm source;
   ElementOutline root;
   std::optional<ElementOutline> child;  // the root's first child element of the asked name
+  // The value of the first attribute of every element the asked path reaches, in
+  // document order (an element without attributes gives none).
+  std::vector<std::string> firstAttributes;
 };
 
 // Parses the document with the tree's rules and limits (ParseGuard), keeping the outline
-// of the root and of its first child element named `childName`.
-DocumentScan scanDocument(std::string_view bytes, std::string_view childName);
+// of the root and of its first child element named `childName`, and the first attributes
+// of the elements that `path` (local names from the root: {"a", "b", "c"} for /a/b/c)
+// reaches.
+DocumentScan scanDocument(std::string_view bytes, std::string_view childName,
+                          std::span<const std::string_view> path = {});
 
 }  // namespace vestran::detail

@@ -1,0 +1,187 @@
+#include "exportar/Comparacion.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "store/errors.hpp"
+#include "store/table/table.hpp"
+
+namespace vestran {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The code of each table that the planner keeps its data under, and what it names.
+struct CampoDeCodigo {
+  std::string_view tabla, codigo, nombre;
+};
+constexpr CampoDeCodigo kCodigos[] = {
+    {"ASIGNOMT", "COD", "NOMBRE"}, {"PROFT", "ABREV", "NOMBRE"},      {"AULAT", "ABREV", "NOMBRE"},
+    {"GRUPOST", "ABREV", "DESCRIP"}, {"DIASHORAST", "MARCO", "MARCOXML"},
+};
+// The names that tell one school from another.
+constexpr CampoDeCodigo kNombres[] = {
+    {"ASIGNOMT", "", "NOMBRE"}, {"PROFT", "", "NOMBRE"}, {"GRUPOST", "", "DESCRIP"}};
+
+std::optional<Table> abrir(const fs::path& dir, std::string_view tabla) {
+  try {
+    return Table::open(dir, tabla);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+// Each row of the table as one text: its values of `campos`, in that order.
+std::unordered_map<std::string, std::size_t> filasDe(Table& t, const std::vector<std::string>& campos) {
+  std::unordered_map<std::string, std::size_t> filas;
+  for (t.first(); !t.eof(); t.next()) {
+    std::string fila;
+    for (const std::string& c : campos) {
+      if (t.hasField(c)) fila += t.text(c);
+      fila += '\x1f';
+    }
+    ++filas[fila];
+  }
+  return filas;
+}
+
+std::size_t sinPareja(const std::unordered_map<std::string, std::size_t>& de,
+                      const std::unordered_map<std::string, std::size_t>& en) {
+  std::size_t n = 0;
+  for (const auto& [fila, veces] : de) {
+    const auto otra = en.find(fila);
+    const std::size_t hay = otra == en.end() ? 0 : otra->second;
+    if (veces > hay) n += veces - hay;
+  }
+  return n;
+}
+
+// The first name each code gives in the table.
+std::unordered_map<std::string, std::string> nombresPorCodigo(Table& t, std::string_view codigo,
+                                                              std::string_view nombre) {
+  std::unordered_map<std::string, std::string> m;
+  if (!t.hasField(codigo) || !t.hasField(nombre)) return m;
+  for (t.first(); !t.eof(); t.next()) m.emplace(t.text(codigo), t.text(nombre));
+  return m;
+}
+
+std::unordered_set<std::string> nombresDe(Table& t, std::string_view campo) {
+  std::unordered_set<std::string> s;
+  if (!t.hasField(campo)) return s;
+  for (t.first(); !t.eof(); t.next()) {
+    if (std::string n = t.text(campo); !n.empty()) s.insert(std::move(n));
+  }
+  return s;
+}
+
+std::string plural(std::size_t n, std::string_view uno, std::string_view varios) {
+  return std::to_string(n) + " " + std::string(n == 1 ? uno : varios);
+}
+
+}  // namespace
+
+bool ComparacionConAnteriores::deOtroCentro() const {
+  return nombresAnteriores > 0 && nombresComunes * 2 < nombresAnteriores;
+}
+
+ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const fs::path& nuevas,
+                                               const std::vector<std::string>& tablas) {
+  ComparacionConAnteriores c;
+  for (const std::string& tabla : tablas) {
+    std::optional<Table> antes = abrir(anteriores, tabla);
+    std::optional<Table> ahora = abrir(nuevas, tabla);
+    if (antes) c.habiaTablas = true;
+    if (!ahora) continue;
+    FilasCambiadas f{tabla};
+    std::vector<std::string> campos;
+    for (const dbase::Field* campo : ahora->fields()) campos.push_back(campo->name);
+    const auto filasAhora = filasDe(*ahora, campos);
+    if (antes) {
+      const auto filasAntes = filasDe(*antes, campos);
+      f.antes = antes->rowCount();
+      f.nuevas = sinPareja(filasAhora, filasAntes);
+      f.quitadas = sinPareja(filasAntes, filasAhora);
+    } else {
+      f.nuevas = ahora->rowCount();
+    }
+    c.filas.push_back(std::move(f));
+    if (!antes) continue;
+    for (const CampoDeCodigo& k : kCodigos) {
+      if (k.tabla != tabla) continue;
+      const auto viejos = nombresPorCodigo(*antes, k.codigo, k.nombre);
+      const auto nuevos = nombresPorCodigo(*ahora, k.codigo, k.nombre);
+      std::vector<CodigoCambiado> cambiados;
+      for (const auto& [codigo, nombre] : nuevos) {
+        const auto viejo = viejos.find(codigo);
+        if (viejo != viejos.end() && viejo->second != nombre) {
+          cambiados.push_back({tabla, codigo, viejo->second, nombre});
+        }
+      }
+      std::sort(cambiados.begin(), cambiados.end(),
+                [](const CodigoCambiado& a, const CodigoCambiado& b) { return a.codigo < b.codigo; });
+      c.codigos.insert(c.codigos.end(), cambiados.begin(), cambiados.end());
+    }
+    for (const CampoDeCodigo& k : kNombres) {
+      if (k.tabla != tabla) continue;
+      const auto viejos = nombresDe(*antes, k.nombre);
+      const auto nuevos = nombresDe(*ahora, k.nombre);
+      c.nombresAnteriores += viejos.size();
+      for (const std::string& n : viejos) c.nombresComunes += nuevos.contains(n) ? 1 : 0;
+    }
+  }
+  return c;
+}
+
+std::string filasEnPalabras(const FilasCambiadas& f, std::size_t ahora) {
+  std::string s = ahora == 1 ? "1 fila" : std::to_string(ahora) + " filas";
+  if (f.nuevas == 0 && f.quitadas == 0) return s + ", como antes";
+  if (f.antes == 0 && f.quitadas == 0) return s;
+  s += ": ";
+  if (f.nuevas > 0) s += plural(f.nuevas, "nueva", "nuevas");
+  if (f.nuevas > 0 && f.quitadas > 0) s += ", ";
+  if (f.quitadas > 0) s += plural(f.quitadas, "quitada", "quitadas");
+  return s;
+}
+
+std::vector<std::string> avisosDeLaComparacion(const ComparacionConAnteriores& c) {
+  std::vector<std::string> avisos;
+  if (c.deOtroCentro()) {
+    avisos.push_back(
+        "Las tablas que se han reemplazado parecen de otro centro o de otro curso: de sus " +
+        std::to_string(c.nombresAnteriores) + " asignaturas, profesores y grupos, solo " +
+        std::to_string(c.nombresComunes) +
+        " están en el documento exportado. Si no era lo que quería, use «Restaurar las tablas "
+        "anteriores».");
+  }
+  if (!c.codigos.empty() && !c.deOtroCentro()) {
+    std::string ejemplos;
+    for (std::size_t i = 0; i < c.codigos.size() && i < 3; ++i) {
+      const CodigoCambiado& k = c.codigos[i];
+      ejemplos += (i == 0 ? "" : "; ") + k.tabla + " «" + k.codigo + "» era «" + k.antes +
+                  "» y ahora es «" + k.ahora + "»";
+    }
+    if (c.codigos.size() > 3) ejemplos += "; … (todos en los detalles)";
+    avisos.push_back(
+        plural(c.codigos.size(), "código del planificador nombra", "códigos del planificador "
+                                                                   "nombran") +
+        " ahora otra cosa que antes: " + ejemplos +
+        ". Lo que Dalmerin guarde con esos códigos (aulas, preferencias, horas fijadas) pasará a "
+        "lo que nombran ahora: revíselo en Dalmerin antes de resolver el horario, o use "
+        "«Restaurar las tablas anteriores».");
+  }
+  return avisos;
+}
+
+std::vector<std::string> codigosEnPalabras(const ComparacionConAnteriores& c) {
+  std::vector<std::string> lineas;
+  for (const CodigoCambiado& k : c.codigos) {
+    lineas.push_back("Código " + k.codigo + " de " + k.tabla + ": era «" + k.antes +
+                     "» y ahora es «" + k.ahora + "».");
+  }
+  return lineas;
+}
+
+}  // namespace vestran

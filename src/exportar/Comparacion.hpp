@@ -1,0 +1,57 @@
+#pragma once
+
+// What an export changes in the planner folder: the new tables against those they
+// replace. The planner keeps its own data (rooms a subject needs, a teacher's wishes)
+// under the short codes, so a code that now names something else moves that data with
+// it: the export says so.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vestran {
+
+struct FilasCambiadas {
+  std::string tabla;
+  std::size_t antes = 0;     // rows of the table replaced (0 when there was none)
+  std::size_t nuevas = 0;    // rows the new table has and the earlier did not
+  std::size_t quitadas = 0;  // rows the earlier table had and the new one does not
+};
+
+// A code of a planner table that names something else than it did.
+struct CodigoCambiado {
+  std::string tabla;   // "ASIGNOMT"
+  std::string codigo;  // "Educación"
+  std::string antes;   // "Educación Física"
+  std::string ahora;   // "Educación Plástica, Visual y Audiovisual"
+};
+
+struct ComparacionConAnteriores {
+  bool habiaTablas = false;  // the folder had tables that the new ones replace
+  std::vector<FilasCambiadas> filas;
+  std::vector<CodigoCambiado> codigos;
+  // The names of subjects, teachers and groups the earlier tables had, and how many of
+  // them the new ones have too.
+  std::size_t nombresAnteriores = 0;
+  std::size_t nombresComunes = 0;
+
+  // Most of the earlier names are gone: the tables replaced were another school's (or
+  // another year's).
+  bool deOtroCentro() const;
+};
+
+// Compares the tables `tablas` of `nuevas` with those of `anteriores`. A table that cannot
+// be read on either side counts as absent there; nothing throws.
+ComparacionConAnteriores compararConAnteriores(const std::filesystem::path& anteriores,
+                                               const std::filesystem::path& nuevas,
+                                               const std::vector<std::string>& tablas);
+
+// The changes in the user's words: one line per table that changed, for the summary's
+// figures ("30 filas: 3 nuevas, 1 quitada"), and the warnings to show in red.
+std::string filasEnPalabras(const FilasCambiadas& f, std::size_t ahora);
+std::vector<std::string> avisosDeLaComparacion(const ComparacionConAnteriores& c);
+// Every changed code, one a line, for the details.
+std::vector<std::string> codigosEnPalabras(const ComparacionConAnteriores& c);
+
+}  // namespace vestran

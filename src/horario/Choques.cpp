@@ -1,0 +1,74 @@
+#include "horario/Choques.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace vestran {
+
+namespace {
+
+std::uint64_t mezclar(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+// Who, when and where, as one number: equal for two lessons of the same who in the same
+// period of the same frame.
+std::uint64_t clave(Choque::Por por, std::uint32_t quien, const ClaseEnHueco& c) {
+  std::uint64_t h = mezclar((static_cast<std::uint64_t>(quien) << 2) | static_cast<unsigned>(por));
+  h = mezclar(h ^ c.marco);
+  h = mezclar(h ^ static_cast<std::uint32_t>(c.dia));
+  return mezclar(h ^ static_cast<std::uint32_t>(c.indice));
+}
+
+bool mismoHueco(const ClaseEnHueco& a, const ClaseEnHueco& b) {
+  return a.marco == b.marco && a.dia == b.dia && a.indice == b.indice;
+}
+
+std::uint32_t quienDe(Choque::Por por, const ClaseEnHueco& c) {
+  switch (por) {
+    case Choque::Por::profesor:
+      return c.profesor;
+    case Choque::Por::grupo:
+      return c.grupo;
+    case Choque::Por::aula:
+      return c.aula;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<Choque> buscarChoques(std::span<const ClaseEnHueco> clases) {
+  std::vector<Choque> choques;
+  // For each who-and-when: the clash it has given, or none yet (the first lesson's index).
+  struct Visto {
+    std::size_t primera;
+    std::size_t choque = static_cast<std::size_t>(-1);
+  };
+  std::unordered_map<std::uint64_t, Visto> vistos;
+  vistos.reserve(clases.size() * 2);
+  for (std::size_t i = 0; i < clases.size(); ++i) {
+    for (const Choque::Por por : {Choque::Por::profesor, Choque::Por::grupo, Choque::Por::aula}) {
+      const std::uint32_t quien = quienDe(por, clases[i]);
+      if (quien == 0) continue;
+      const auto [it, nuevo] = vistos.try_emplace(clave(por, quien, clases[i]), Visto{i});
+      if (nuevo) continue;
+      const ClaseEnHueco& primera = clases[it->second.primera];
+      // Two different who-and-whens of one number: not a clash (a chance of one in 2^64).
+      if (!mismoHueco(primera, clases[i]) || quienDe(por, primera) != quien) continue;
+      if (it->second.choque == static_cast<std::size_t>(-1)) {
+        it->second.choque = choques.size();
+        choques.push_back({por, quien, {it->second.primera}});
+      }
+      choques[it->second.choque].clases.push_back(i);
+    }
+  }
+  return choques;
+}
+
+}  // namespace vestran
