@@ -79,34 +79,44 @@ Resumen simular(const Opciones& opciones) {
   Table::recreate(dir, "SOLUC", kCamposSoluc, TableFormat::level7);
   Table soluc = Table::open(dir, "SOLUC");
   Table asig = Table::open(dir, "ASIGT");
-  std::map<std::string, std::set<Periodo>> ocupadoPorGrupo;
-  std::map<Periodo, std::set<std::string>> aulasOcupadas;
+  // What is taken, period by period of each frame: a group, a teacher and a room are in
+  // one lesson at a time, as a real planner keeps them.
+  std::map<std::string, std::set<std::pair<std::string, Periodo>>> ocupado;
+  const auto libre = [&](const std::string& quien, const std::string& letra, const Periodo& p) {
+    return quien.empty() || !ocupado[quien].count({letra, p});
+  };
+  const auto tomar = [&](const std::string& quien, const std::string& letra, const Periodo& p) {
+    if (!quien.empty()) ocupado[quien].insert({letra, p});
+  };
   Resumen resumen;
   for (asig.first(); !asig.eof(); asig.next()) {
     const std::string grupo = asig.text("CGRUP");
     const auto letra = letraDeGrupo.count(grupo) ? letraDeGrupo[grupo] : std::string("0");
     const auto& periodos = periodosPorLetra[letra];
-    auto& ocupado = ocupadoPorGrupo[grupo];
+    const std::string grupoQueOcupa = grupo.empty() ? "" : "grupo " + grupo;
+    const std::string profesor = asig.text("CPROF");
+    const std::string profesorQueOcupa = profesor.empty() ? "" : "profesor " + profesor;
     const std::int64_t lecciones = asig.integer("HORAS");
     for (std::int64_t n = 0; n < lecciones; ++n) {
-      // A free period of the group's frame, looked for from a random start.
+      // A period of the group's frame where the group and the teacher are free, looked for
+      // from a random start.
       std::optional<Periodo> elegido;
       const std::size_t inicio = azar.menorQue(periodos.size());
       for (std::size_t k = 0; k < periodos.size() && !elegido; ++k) {
         const Periodo& p = periodos[(inicio + k) % periodos.size()];
-        if (!ocupado.count(p)) elegido = p;
+        if (libre(grupoQueOcupa, letra, p) && libre(profesorQueOcupa, letra, p)) elegido = p;
       }
       // Now and then the planner leaves a lesson unplaced.
       if (azar.menorQue(50) == 0) elegido.reset();
       std::string aula;
       if (elegido) {
-        ocupado.insert(*elegido);
+        tomar(grupoQueOcupa, letra, *elegido);
+        tomar(profesorQueOcupa, letra, *elegido);
         if (!aulas.empty() && azar.menorQue(4) != 0) {
-          auto& libres = aulasOcupadas[*elegido];
           const std::string candidata = aulas[azar.menorQue(aulas.size())];
-          if (!libres.count(candidata)) {
+          if (libre("aula " + candidata, letra, *elegido)) {
             aula = candidata;
-            libres.insert(aula);
+            tomar("aula " + aula, letra, *elegido);
           }
         }
       }
