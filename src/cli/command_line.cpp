@@ -11,7 +11,7 @@ namespace vestran::cli {
 namespace {
 
 // The options a command accepts.
-enum class Option { dir, marcos, formato, aunqueTengaHorario };
+enum class Option { dir, marcos, formato, aunqueTengaHorario, grupo, profesor, aula, html };
 
 constexpr std::string_view kAunqueTengaHorario = "--aunque-tenga-horario";
 
@@ -30,6 +30,7 @@ const CommandSpec kCommands[] = {
     {"importar", "DOCUMENTO", {Option::dir, Option::aunqueTengaHorario}},
     {"marcos", "DOCUMENTO", {}},
     {"tabla", "FICHERO.DBF", {}},
+    {"horario", "RESULTADO.xml", {Option::grupo, Option::profesor, Option::aula, Option::html}},
     {"restaurar", "", {Option::dir}},
 };
 
@@ -62,6 +63,12 @@ del planificador Dalmerin (dBase).
       exportación, y si no lo son no escribe nada.
   marcos DOCUMENTO
       Muestra los marcos horarios del documento y las horas del primer día de cada uno.
+  horario RESULTADO.xml [--grupo N | --profesor N | --aula N] [--html FICHERO]
+      Muestra el horario de un resultado de la importación: las horas de cada
+      grupo, profesor y aula, los choques y las clases con problemas; con --grupo,
+      --profesor o --aula, la semana de uno de ellos por su nombre. Con --html
+      escribe un archivo para imprimir, una semana por hoja (de todos, o del
+      elegido).
   restaurar [--dir DIR]
       Vuelve a poner las tablas que reemplazó la última exportación; las que quita
       se guardan, y restaurar otra vez las vuelve a poner.
@@ -124,6 +131,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (arg == "--dir" && command->accepts(Option::dir)) target = &line.dir;
     if (arg == "--marcos" && command->accepts(Option::marcos)) target = &line.marcos;
     if (arg == "--formato" && command->accepts(Option::formato)) target = &line.formato;
+    if (arg == "--grupo" && command->accepts(Option::grupo)) target = &line.grupo;
+    if (arg == "--profesor" && command->accepts(Option::profesor)) target = &line.profesor;
+    if (arg == "--aula" && command->accepts(Option::aula)) target = &line.aula;
+    if (arg == "--html" && command->accepts(Option::html)) target = &line.html;
     if (!target) {
       throw UsageError("La orden " + line.command + " no admite la opción " + arg + ".");
     }
@@ -157,6 +168,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                      std::string(command->argumentName) + ", y se han dado " +
                      std::to_string(line.arguments.size()) + ": " + given +
                      ". Si un nombre tiene espacios, escríbalo entre comillas.");
+  }
+  if ((line.grupo ? 1 : 0) + (line.profesor ? 1 : 0) + (line.aula ? 1 : 0) > 1) {
+    throw UsageError("Elija la semana de uno solo: --grupo, --profesor o --aula.");
   }
   return line;
 }

@@ -24,6 +24,11 @@ struct CommandLine {
   std::optional<std::string> formato;
   // importar: add the lessons to a timetable the document has already.
   bool aunqueTengaHorario = false;
+  // horario: whose week to print, and the printable file to write.
+  std::optional<std::string> grupo;
+  std::optional<std::string> profesor;
+  std::optional<std::string> aula;
+  std::optional<std::string> html;
 };
 
 // Reads the arguments after the program name. Throws UsageError.

@@ -8,12 +8,16 @@
 
 #include "exportar/Exportacion.hpp"
 #include "exportar/Restauracion.hpp"
+#include "horario/Horario.hpp"
+#include "horario/HorarioEnPalabras.hpp"
+#include "horario/HorarioImprimible.hpp"
 #include "importar/Importacion.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "mensajes/Mensajes.hpp"
 #include "modos/CarpetaPlanificador.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
+#include "store/os/replacing.hpp"
 #include "store/table/table.hpp"
 #include "store/table/table_csv.hpp"
 
@@ -163,6 +167,49 @@ ExitCode marcos(const CommandLine& line) {
 
 ExitCode restaurar(const CommandLine& line) {
   mostrarResumen(resumir(restaurarTablasAnteriores(carpetaDelPlanificador(line.dir))));
+  return ExitCode::completed;
+}
+
+ExitCode horario(const CommandLine& line) {
+  const auto documento = documentoPedido(line, kNoExisteArchivoXml);
+  if (!documento) return ExitCode::noDocument;
+  const Horario h = Horario::leer(*documento);
+  std::optional<FichaElegida> elegida;
+  for (const auto& [vista, nombre, que] :
+       {std::tuple{Vista::grupos, line.grupo, "grupo"},
+        std::tuple{Vista::profesores, line.profesor, "profesor"},
+        std::tuple{Vista::aulas, line.aula, "aula"}}) {
+    if (!nombre) continue;
+    const auto ficha = h.buscar(vista, *nombre);
+    if (!ficha) {
+      std::string lista;
+      for (const Ficha& f : h.fichas(vista)) lista += "\n  " + f.nombre;
+      throw UsageError("El horario no tiene ningún " + std::string(que) + " llamado '" + *nombre +
+                       "'. Son:" + lista);
+    }
+    elegida = FichaElegida{vista, *ficha};
+  }
+  if (line.html) {
+    const std::vector<FichaElegida> fichas =
+        elegida ? std::vector<FichaElegida>{*elegida} : todasLasFichas(h, std::nullopt);
+    try {
+      os::writeFileAtomically(os::pathFromUtf8(*line.html), horarioParaImprimir(h, fichas),
+                              os::AtLink::replace);
+    } catch (const os::FileError& e) {
+      throw DocumentError(parrafos({"No se pudo escribir " + *line.html + ": " +
+                                        os::describe(e.code()) + ".",
+                                    "Elija otra carpeta o nombre para el archivo."}),
+                          {.file = os::pathFromUtf8(*line.html), .cause = e.code()});
+    }
+    std::cout << "Para imprimir: " << os::pathForUser(fs::absolute(os::pathFromUtf8(*line.html)))
+              << " (" << fichas.size() << (fichas.size() == 1 ? " semana" : " semanas") << ")\n";
+    return ExitCode::completed;
+  }
+  if (elegida) {
+    std::cout << semanaEnTexto(h, elegida->first, elegida->second);
+    return ExitCode::completed;
+  }
+  for (const std::string& l : resumenDelHorario(h)) std::cout << l << '\n';
   return ExitCode::completed;
 }
 

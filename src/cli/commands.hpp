@@ -14,5 +14,6 @@ ExitCode importar(const CommandLine& line);
 ExitCode marcos(const CommandLine& line);
 ExitCode tabla(const CommandLine& line);
 ExitCode restaurar(const CommandLine& line);
+ExitCode horario(const CommandLine& line);
 
 }  // namespace vestran::cli

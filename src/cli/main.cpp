@@ -54,6 +54,7 @@ vestran::cli::ExitCode correr(int argc, char** argv) {
     if (line.command == "importar") return importar(line);
     if (line.command == "marcos") return marcos(line);
     if (line.command == "restaurar") return restaurar(line);
+    if (line.command == "horario") return horario(line);
     return tabla(line);
   } catch (const UsageError& e) {
     std::cerr << e.what() << '\n';

@@ -1,0 +1,339 @@
+#include "horario/Horario.hpp"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "intercambio/DocumentoDeIntercambio.hpp"
+#include "mensajes/Mensajes.hpp"
+#include "store/errors.hpp"
+#include "store/os/paths.hpp"
+#include "store/text.hpp"
+#include "store/xml/document.hpp"
+
+namespace vestran {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string textoDe(const Element& e, std::string_view hijo) { return trim(e.child(hijo).text()); }
+
+std::optional<std::int32_t> entero(std::string_view texto) {
+  try {
+    return toInt32(trim(texto));
+  } catch (const ConversionError&) {
+    return std::nullopt;
+  }
+}
+
+std::string hhmm(const std::string& hora) { return firstChars(hora, 5); }
+
+// The fichas of one view by name, with room for those only lessons name.
+class Indice {
+ public:
+  explicit Indice(std::vector<Ficha>& fichas) : fichas_(fichas) {}
+  std::size_t anadir(std::string nombre, std::string codigo) {
+    const auto [it, nuevo] = porCodigo_.try_emplace(codigo, fichas_.size());
+    if (nuevo) fichas_.push_back({std::move(nombre), codigo, {}, {}, 0, {}});
+    return it->second;
+  }
+  std::optional<std::size_t> de(const std::string& codigo) const {
+    const auto it = porCodigo_.find(codigo);
+    return it == porCodigo_.end() ? std::nullopt : std::optional(it->second);
+  }
+
+ private:
+  std::vector<Ficha>& fichas_;
+  std::unordered_map<std::string, std::size_t> porCodigo_;
+};
+
+struct SesionDelDocumento {
+  std::string materia;
+  std::optional<std::size_t> grupo, profesor;
+};
+
+// Numbers for the clash check: the ficha's index + 1, 0 for none.
+std::uint32_t numero(const std::optional<std::size_t>& ficha) {
+  return ficha ? static_cast<std::uint32_t>(*ficha + 1) : 0;
+}
+
+}  // namespace
+
+std::string nombreDelDia(std::int32_t dia) {
+  static const char* const kDias[] = {"lunes",   "martes", "miércoles", "jueves",
+                                      "viernes", "sábado", "domingo"};
+  return dia >= 0 && dia < 7 ? kDias[dia] : "día " + std::to_string(dia);
+}
+
+std::string MarcoDelHorario::enPalabras() const {
+  return nombre.empty() ? id : "«" + nombre + "» (" + id + ")";
+}
+
+bool MarcoDelHorario::tiene(std::int32_t dia, std::int32_t indice) const {
+  return std::binary_search(periodos.begin(), periodos.end(), std::pair{dia, indice});
+}
+
+Horario Horario::leer(const fs::path& resultado) {
+  const Document d = leerDocumentoDeIntercambio(resultado, "");
+  std::string nombre = os::pathToUtf8(resultado.filename());
+  while (nombre.starts_with("ResultadoVestran")) nombre.erase(0, 16);
+  return deDocumento(d, nombre);
+}
+
+Horario Horario::deDocumento(const Document& d, std::string nombre) {
+  Horario h;
+  h.nombre_ = std::move(nombre);
+
+  // The frames, with the periods that name them in <submarco>.
+  std::map<std::string, std::size_t> marcoPorId;
+  for (const Element& m : d.select(kRutaMarcos)) {
+    const std::string id = trim(m.attribute("id").value_or(""));
+    if (marcoPorId.try_emplace(id, h.marcos_.size()).second) {
+      h.marcos_.push_back({id, trim(m.attribute("nombre").value_or("")), {}, {}, {}});
+    }
+  }
+  for (const Element& t : d.select(kRutaTramos)) {
+    const auto m = marcoPorId.find(textoDe(t, "submarco"));
+    const auto dia = entero(textoDe(t, "dia"));
+    const auto indice = entero(textoDe(t, "indice"));
+    if (m == marcoPorId.end() || !dia || !indice) continue;
+    MarcoDelHorario& marco = h.marcos_[m->second];
+    marco.periodos.emplace_back(*dia, *indice);
+    if (std::find(marco.dias.begin(), marco.dias.end(), *dia) == marco.dias.end()) {
+      marco.dias.push_back(*dia);
+    }
+    const bool conocida = std::any_of(marco.horas.begin(), marco.horas.end(),
+                                      [&](const HoraDelMarco& x) { return x.indice == *indice; });
+    if (!conocida) {
+      marco.horas.push_back({*indice, hhmm(textoDe(t, "horaEntrada")),
+                             hhmm(textoDe(t, "horaSalida")), textoDe(t, "Tipo")});
+    }
+  }
+  for (MarcoDelHorario& m : h.marcos_) {
+    std::sort(m.dias.begin(), m.dias.end());
+    std::sort(m.horas.begin(), m.horas.end(),
+              [](const HoraDelMarco& a, const HoraDelMarco& b) { return a.indice < b.indice; });
+    std::sort(m.periodos.begin(), m.periodos.end());
+  }
+
+  // Groups, teachers and rooms as the document lists them.
+  Indice grupos(h.fichas_[indice(Vista::grupos)]);
+  Indice profesores(h.fichas_[indice(Vista::profesores)]);
+  Indice aulas(h.fichas_[indice(Vista::aulas)]);
+  for (const Element& g : d.select("/datosGHC/grupos/grupo")) {
+    const std::string n = textoDe(g, "nombre");
+    const std::size_t i = grupos.anadir(n, n);
+    const auto m = marcoPorId.find(trim(g.attribute("submarco").value_or("")));
+    if (m != marcoPorId.end()) h.fichas_[indice(Vista::grupos)][i].marco = m->second;
+  }
+  for (const Element& p : d.select("/datosGHC/profesores/profesor")) {
+    const std::string codigo = textoDe(p, "nombre");
+    const std::string completo = textoDe(p, "nombreCompleto");
+    profesores.anadir(completo.empty() ? codigo : completo, codigo);
+  }
+  for (const Element& a : d.select("/datosGHC/aulas/aula")) {
+    const std::string n = textoDe(a, "nombre");
+    aulas.anadir(n, n);
+  }
+
+  // The sessions, and the hours each group and teacher asks for.
+  std::unordered_map<std::string, SesionDelDocumento> sesiones;
+  for (const Element& s : d.select(kRutaSesiones)) {
+    const auto id = s.firstAttribute();
+    if (!id) continue;
+    SesionDelDocumento sesion{textoDe(s, "materia"), {}, {}};
+    const std::string grupo = textoDe(s, "grupo");
+    const std::string profesor = textoDe(s, "profesor");
+    if (!grupo.empty()) sesion.grupo = grupos.anadir(grupo, grupo);
+    if (!profesor.empty()) sesion.profesor = profesores.anadir(profesor, profesor);
+    const std::string n =
+        trim(s.child("distribucionSemanal").child("distribucionVariable").child("numSesiones").text());
+    const int horas = n.empty() ? 1 : std::max(0, entero(n).value_or(0));
+    for (const auto& [vista, quien] :
+         {std::pair{Vista::grupos, sesion.grupo}, std::pair{Vista::profesores, sesion.profesor}}) {
+      if (!quien) continue;
+      Ficha& f = h.fichas_[indice(vista)][*quien];
+      f.horasPedidas = f.horasPedidas.value_or(0) + horas;
+    }
+    // Its identifier as the tables keep it: a number, when it is one.
+    const auto idNumerico = entero(id->value);
+    sesiones.try_emplace(idNumerico ? std::to_string(*idNumerico) : trim(id->value),
+                         std::move(sesion));
+  }
+
+  // The lessons, joined to all of that.
+  std::vector<ClaseEnHueco> huecos;
+  for (const Element& horarioEntero : d.select("/datosGHC/horario")) {
+    for (Element t = horarioEntero.firstChildElement(); t; t = t.nextSiblingElement()) {
+      if (!t.hasName("tramo")) continue;
+      ClaseDelHorario c;
+      c.linea = t.line();
+      c.dia = entero(t.attribute("dia").value_or("")).value_or(-1);
+      c.indice = entero(t.attribute("indice").value_or("")).value_or(-1);
+      c.marcoId = t.attribute("marco").value_or("");
+      if (const auto m = marcoPorId.find(trim(c.marcoId)); m != marcoPorId.end()) c.marco = m->second;
+      const Element aula = t.child("aula");
+      c.idSesion = trim(aula.child("sesion").text());
+      const std::string profesorDelTramo = trim(aula.child("profesor").text());
+      const auto idNumerico = entero(c.idSesion);
+      const auto s = sesiones.find(idNumerico ? std::to_string(*idNumerico) : c.idSesion);
+      if (!c.idSesion.empty() && s != sesiones.end()) {
+        c.sesionConocida = true;
+        c.materia = s->second.materia;
+        c.grupo = s->second.grupo;
+        c.profesor = s->second.profesor;
+      }
+      if (!c.profesor && !profesorDelTramo.empty()) {
+        c.profesor = profesores.de(profesorDelTramo);
+        if (!c.profesor) c.profesor = profesores.anadir(profesorDelTramo, profesorDelTramo);
+      }
+      if (const auto id = aula.attribute("id")) {
+        c.aula = aulas.de(trim(*id));
+        if (!c.aula) c.aulaDesconocida = trim(*id);
+      } else if (const auto anonima = aula.attribute("anonima")) {
+        c.aulaGenerica = trim(*anonima);
+      }
+      const std::size_t i = h.clases_.size();
+      for (const auto& [vista, ficha] : {std::pair{Vista::grupos, c.grupo},
+                                         std::pair{Vista::profesores, c.profesor},
+                                         std::pair{Vista::aulas, c.aula}}) {
+        if (!ficha) continue;
+        Ficha& f = h.fichas_[indice(vista)][*ficha];
+        f.clases.push_back(i);
+        if (c.sesionConocida) ++f.horasColocadas;
+      }
+      huecos.push_back({c.marco ? static_cast<std::uint32_t>(*c.marco + 1) : 0, c.dia, c.indice,
+                        numero(c.profesor), numero(c.grupo), numero(c.aula)});
+      h.clases_.push_back(std::move(c));
+    }
+  }
+
+  h.choques_ = buscarChoques(huecos);
+  h.enChoque_.assign(h.clases_.size(), false);
+  for (const Choque& ch : h.choques_) {
+    for (std::size_t i : ch.clases) h.enChoque_[i] = true;
+  }
+
+  for (std::size_t i = 0; i < h.clases_.size(); ++i) {
+    const ClaseDelHorario& c = h.clases_[i];
+    const std::string donde = " (línea " + std::to_string(c.linea) + ")";
+    std::vector<std::string> faltas;
+    if (c.idSesion.empty()) {
+      faltas.push_back("no tiene sesión");
+    } else if (!c.sesionConocida) {
+      faltas.push_back("su sesión " + c.idSesion + " no está en el documento");
+    }
+    if (!c.marco) {
+      faltas.push_back(c.marcoId.empty() ? "no tiene marco horario"
+                                         : "su marco horario '" + c.marcoId +
+                                               "' no está en el documento");
+    } else if (!h.marcos_[*c.marco].tiene(c.dia, c.indice)) {
+      faltas.push_back("su marco horario no tiene esa hora");
+    }
+    if (!c.aulaDesconocida.empty()) {
+      faltas.push_back("su aula '" + c.aulaDesconocida + "' no está en el documento");
+    }
+    if (faltas.empty()) continue;
+    std::string linea = "Clase " + h.enPalabras(c) + donde + ":";
+    for (std::size_t k = 0; k < faltas.size(); ++k) linea += (k == 0 ? " " : "; ") + faltas[k];
+    h.problemas_.push_back(linea + ".");
+    h.conProblemas_.push_back(i);
+  }
+  return h;
+}
+
+std::optional<std::size_t> Horario::buscar(Vista vista, std::string_view nombre) const {
+  const std::vector<Ficha>& f = fichas(vista);
+  const std::string buscado = trim(nombre);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (f[i].nombre == buscado || f[i].codigo == buscado) return i;
+  }
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (equalsIgnoringCase(f[i].nombre, buscado) || equalsIgnoringCase(f[i].codigo, buscado)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<Semana> Horario::semanas(Vista vista, std::size_t ficha) const {
+  const Ficha& f = fichas(vista)[ficha];
+  std::vector<std::size_t> marcos;
+  if (f.marco) marcos.push_back(*f.marco);
+  for (std::size_t c : f.clases) {
+    const auto& m = clases_[c].marco;
+    if (m && std::find(marcos.begin(), marcos.end(), *m) == marcos.end()) marcos.push_back(*m);
+  }
+  std::vector<Semana> semanas;
+  for (std::size_t m : marcos) {
+    const MarcoDelHorario& marco = marcos_[m];
+    Semana s{m, std::vector<std::vector<std::vector<std::size_t>>>(
+                    marco.horas.size(), std::vector<std::vector<std::size_t>>(marco.dias.size()))};
+    for (std::size_t c : f.clases) {
+      const ClaseDelHorario& clase = clases_[c];
+      if (clase.marco != m) continue;
+      const auto d = std::find(marco.dias.begin(), marco.dias.end(), clase.dia);
+      const auto h = std::find_if(marco.horas.begin(), marco.horas.end(),
+                                  [&](const HoraDelMarco& x) { return x.indice == clase.indice; });
+      if (d == marco.dias.end() || h == marco.horas.end()) continue;
+      s.celdas[static_cast<std::size_t>(h - marco.horas.begin())]
+              [static_cast<std::size_t>(d - marco.dias.begin())]
+                  .push_back(c);
+    }
+    semanas.push_back(std::move(s));
+  }
+  return semanas;
+}
+
+std::vector<std::string> Horario::enCelda(Vista vista, const ClaseDelHorario& c) const {
+  const auto nombreEn = [&](Vista v, const std::optional<std::size_t>& f) {
+    return f ? fichas(v)[*f].nombre : std::string();
+  };
+  const std::string aula = c.aula                       ? nombreEn(Vista::aulas, c.aula)
+                           : !c.aulaGenerica.empty()    ? c.aulaGenerica
+                           : !c.aulaDesconocida.empty() ? c.aulaDesconocida
+                                                        : std::string();
+  std::vector<std::string> lineas{c.sesionConocida ? c.materia : "(sin sesión)"};
+  if (vista != Vista::grupos) lineas.push_back(nombreEn(Vista::grupos, c.grupo));
+  if (vista != Vista::profesores) lineas.push_back(nombreEn(Vista::profesores, c.profesor));
+  if (vista != Vista::aulas) lineas.push_back(aula);
+  lineas.erase(std::remove(lineas.begin() + 1, lineas.end(), std::string()), lineas.end());
+  return lineas;
+}
+
+std::string Horario::enPalabras(const ClaseDelHorario& c) const {
+  std::string s = c.sesionConocida ? c.materia : "sin sesión";
+  if (c.grupo) s += ", " + fichas(Vista::grupos)[*c.grupo].nombre;
+  if (c.profesor) s += ", " + fichas(Vista::profesores)[*c.profesor].nombre;
+  s += ", el " + nombreDelDia(c.dia) + " a la hora " + std::to_string(c.indice);
+  if (c.marco && marcos_.size() > 1) s += " del marco " + marcos_[*c.marco].enPalabras();
+  return s;
+}
+
+std::string Horario::enPalabras(const Choque& ch) const {
+  const ClaseDelHorario& primera = clases_[ch.clases.front()];
+  const std::size_t ficha = ch.quien - 1;
+  std::string quien;
+  switch (ch.por) {
+    case Choque::Por::grupo:
+      quien = "El grupo " + fichas(Vista::grupos)[ficha].nombre;
+      break;
+    case Choque::Por::profesor:
+      quien = "El profesor " + fichas(Vista::profesores)[ficha].nombre;
+      break;
+    case Choque::Por::aula:
+      quien = "El aula " + fichas(Vista::aulas)[ficha].nombre;
+      break;
+  }
+  std::string s = quien + " tiene " + std::to_string(ch.clases.size()) + " clases el " +
+                  nombreDelDia(primera.dia) + " a la hora " + std::to_string(primera.indice) + ":";
+  for (std::size_t i = 0; i < ch.clases.size(); ++i) {
+    const ClaseDelHorario& c = clases_[ch.clases[i]];
+    s += (i == 0 ? " " : "; ") + (c.sesionConocida ? c.materia : std::string("sin sesión")) +
+         " (línea " + std::to_string(c.linea) + ")";
+  }
+  return s + ".";
+}
+
+}  // namespace vestran

@@ -1,0 +1,129 @@
+#pragma once
+
+// The timetable a result document holds, as people read it: the week of every group,
+// teacher and room, each lesson with its subject, group, teacher and room by name. Built
+// from the result alone (its <horario> joined to its own sessions, subjects, teachers,
+// rooms, groups and time frames), so that it works on any result, also one written on
+// another machine. Says what the secretary must check before sending it back: the hours
+// placed against those each group and teacher asks for, lessons whose session, frame or
+// room the document does not have, and clashes.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "horario/Choques.hpp"
+
+namespace vestran {
+
+class Document;
+
+// Whose week is shown.
+enum class Vista { grupos, profesores, aulas };
+
+struct HoraDelMarco {
+  std::int32_t indice = 0;
+  std::string entrada;  // "08:30", as the first day that has this period gives it
+  std::string salida;
+  std::string tipo;  // "Lectiva", "Recreo", …
+};
+
+struct MarcoDelHorario {
+  std::string id;
+  std::string nombre;               // its "nombre" attribute; empty when it has none
+  std::vector<std::int32_t> dias;   // the days it has periods on, in order
+  std::vector<HoraDelMarco> horas;  // its periods by number, in order
+  // "«Mañana» (1)", or "1" without a name.
+  std::string enPalabras() const;
+  bool tiene(std::int32_t dia, std::int32_t indice) const;
+  std::vector<std::pair<std::int32_t, std::int32_t>> periodos;  // (day, period), sorted
+};
+
+// One lesson of the timetable.
+struct ClaseDelHorario {
+  std::int32_t dia = 0;
+  std::int32_t indice = 0;
+  std::optional<std::size_t> marco;  // in marcos(); none when the document has no such frame
+  std::string marcoId;               // as the lesson names it
+  std::string idSesion;              // as the lesson names it; empty for an empty <sesion/>
+  bool sesionConocida = false;       // the document has that session
+  std::string materia;               // the session's subject; empty without a session
+  std::optional<std::size_t> grupo;  // in fichas(Vista::grupos)
+  std::optional<std::size_t> profesor;
+  std::optional<std::size_t> aula;   // an ordinary room; none for a generic one or none
+  std::string aulaGenerica;          // the generic room's name, when the lesson has one
+  std::string aulaDesconocida;       // a room's name the document does not have
+  int linea = 0;                     // of its <tramo> in the document
+};
+
+// A group, a teacher or a room.
+struct Ficha {
+  std::string nombre;                // as people know it: "1º ESO A", "García López, Juana"
+  std::string codigo;                // the document's own short name ("JGL"); may equal nombre
+  std::optional<std::size_t> marco;  // a group's own frame
+  std::optional<int> horasPedidas;   // what its sessions ask for (numSesiones); none for rooms
+  int horasColocadas = 0;            // its lessons placed with a session
+  std::vector<std::size_t> clases;   // its lessons, in document order
+};
+
+// The week of a ficha in one frame: a cell per period and day, each with its lessons.
+struct Semana {
+  std::size_t marco = 0;
+  std::vector<std::vector<std::vector<std::size_t>>> celdas;  // [hour][day] -> lessons
+};
+
+class Horario {
+ public:
+  // Reads the result document. Throws DocumentError when it cannot be read or is not an
+  // exchange document; a document without a timetable gives an empty one.
+  static Horario leer(const std::filesystem::path& resultado);
+  // The same from a document in memory; `documento` names it in titles.
+  static Horario deDocumento(const Document& documento, std::string nombre);
+
+  // The document's name as titles show it: its file name without "ResultadoVestran".
+  const std::string& nombre() const { return nombre_; }
+  const std::vector<MarcoDelHorario>& marcos() const { return marcos_; }
+  const std::vector<ClaseDelHorario>& clases() const { return clases_; }
+  const std::vector<Ficha>& fichas(Vista vista) const { return fichas_[indice(vista)]; }
+  // The ficha of that name (or short name), letter case ignored; none when there is none.
+  std::optional<std::size_t> buscar(Vista vista, std::string_view nombre) const;
+
+  // The weeks of a ficha, one per frame it has lessons in (a group's own frame first,
+  // even without lessons).
+  std::vector<Semana> semanas(Vista vista, std::size_t ficha) const;
+  // What a cell says of a lesson in a view: the subject, then the other two of group,
+  // teacher and room.
+  std::vector<std::string> enCelda(Vista vista, const ClaseDelHorario& clase) const;
+
+  const std::vector<Choque>& choques() const { return choques_; }
+  bool enChoque(std::size_t clase) const { return enChoque_[clase]; }
+  // A clash in words: who, when, and the lessons.
+  std::string enPalabras(const Choque& choque) const;
+  // Lessons whose session, frame or room the document does not have, or that stand on a
+  // period their frame lacks: one line each, in words, with the line of the document.
+  const std::vector<std::string>& problemas() const { return problemas_; }
+  // The lessons the problems are about, in document order.
+  const std::vector<std::size_t>& clasesConProblemas() const { return conProblemas_; }
+  // A lesson in words: "Matemáticas, 1º ESO A, García López, Juana, el lunes a la hora 1".
+  std::string enPalabras(const ClaseDelHorario& clase) const;
+
+ private:
+  static std::size_t indice(Vista v) { return static_cast<std::size_t>(v); }
+  std::string nombre_;
+  std::vector<MarcoDelHorario> marcos_;
+  std::vector<ClaseDelHorario> clases_;
+  std::vector<Ficha> fichas_[3];
+  std::vector<Choque> choques_;
+  std::vector<bool> enChoque_;
+  std::vector<std::string> problemas_;
+  std::vector<std::size_t> conProblemas_;
+};
+
+// "lunes" … "domingo" for 0 … 6; "día N" otherwise.
+std::string nombreDelDia(std::int32_t dia);
+
+}  // namespace vestran

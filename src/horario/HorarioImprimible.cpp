@@ -1,0 +1,122 @@
+#include "horario/HorarioImprimible.hpp"
+
+#include "horario/HorarioEnPalabras.hpp"
+
+namespace vestran {
+
+namespace {
+
+std::string html(std::string_view texto) {
+  std::string s;
+  s.reserve(texto.size());
+  for (char c : texto) {
+    switch (c) {
+      case '&':
+        s += "&amp;";
+        break;
+      case '<':
+        s += "&lt;";
+        break;
+      case '>':
+        s += "&gt;";
+        break;
+      case '"':
+        s += "&quot;";
+        break;
+      default:
+        s += c;
+    }
+  }
+  return s;
+}
+
+// A sheet across holds this many periods at the font size given; more get a smaller one.
+std::string tamanoDeLetra(std::size_t horas) {
+  return horas <= 8 ? "10pt" : horas <= 11 ? "8.5pt" : "7pt";
+}
+
+constexpr std::string_view kEstilo = R"(
+@page { size: A4 landscape; margin: 10mm; }
+* { box-sizing: border-box; }
+body { font-family: "Liberation Sans", Arial, Helvetica, sans-serif; margin: 0; color: #000; }
+section.semana { break-after: page; page-break-after: always; break-inside: avoid;
+                 page-break-inside: avoid; padding: 4mm 0; }
+section.semana:last-of-type { break-after: auto; page-break-after: auto; }
+h1 { font-size: 16pt; margin: 0 0 1mm 0; }
+p.datos { font-size: 10pt; margin: 0 0 3mm 0; color: #333; }
+table { width: 100%; border-collapse: collapse; table-layout: fixed; }
+th, td { border: 1px solid #555; padding: 1mm 1.5mm; vertical-align: top; text-align: left; }
+thead th { background: #e8e8e8; text-align: center; }
+tbody th { width: 13%; background: #f4f4f4; font-weight: normal; white-space: nowrap; }
+tr.recreo th, tr.recreo td { background: #f0f0f0; color: #555; }
+td .clase + .clase { border-top: 1px dashed #999; margin-top: 1mm; padding-top: 1mm; }
+td .materia { font-weight: bold; }
+td.choque { background: #ffe0e0; }
+td.choque .materia { color: #b00000; }
+p.nota { font-size: 9pt; color: #b00000; margin: 2mm 0 0 0; }
+@media screen { body { margin: 8mm; } section.semana { border-bottom: 2px solid #999;
+  margin-bottom: 8mm; } }
+)";
+
+void semana(std::string& out, const Horario& h, Vista vista, std::size_t ficha, const Semana& s) {
+  const MarcoDelHorario& marco = h.marcos()[s.marco];
+  const Ficha& f = h.fichas(vista)[ficha];
+  out += "<section class=\"semana\">\n<h1>" + html(tituloDeFicha(h, vista, ficha)) + "</h1>\n";
+  out += "<p class=\"datos\">" + html(h.nombre()) + " · Marco horario " +
+         html(marco.enPalabras()) + " · " + html(horasDeFicha(f)) + "</p>\n";
+  out += "<table style=\"font-size: " + tamanoDeLetra(marco.horas.size()) +
+         "\">\n<thead><tr><th>Hora</th>";
+  for (std::int32_t dia : marco.dias) out += "<th>" + html(diaConMayuscula(dia)) + "</th>";
+  out += "</tr></thead>\n<tbody>\n";
+  bool hayChoque = false;
+  for (std::size_t hora = 0; hora < marco.horas.size(); ++hora) {
+    const HoraDelMarco& hm = marco.horas[hora];
+    const bool lectiva = hm.tipo.empty() || hm.tipo == "Lectiva";
+    out += std::string(lectiva ? "<tr>" : "<tr class=\"recreo\">") + "<th>" +
+           html(etiquetaDeHora(hm)) + "</th>";
+    for (std::size_t d = 0; d < marco.dias.size(); ++d) {
+      const auto& clases = s.celdas[hora][d];
+      bool choque = false;
+      for (std::size_t c : clases) choque = choque || h.enChoque(c);
+      hayChoque = hayChoque || choque;
+      out += choque ? "<td class=\"choque\">" : "<td>";
+      for (std::size_t c : clases) {
+        const std::vector<std::string> lineas = h.enCelda(vista, h.clases()[c]);
+        out += "<div class=\"clase\"><div class=\"materia\">" + html(lineas.front()) + "</div>";
+        for (std::size_t l = 1; l < lineas.size(); ++l) out += "<div>" + html(lineas[l]) + "</div>";
+        out += "</div>";
+      }
+      out += "</td>";
+    }
+    out += "</tr>\n";
+  }
+  out += "</tbody>\n</table>\n";
+  if (hayChoque) {
+    out += "<p class=\"nota\">En rojo, clases en un choque: un profesor, un grupo o un aula con "
+           "dos clases a la vez.</p>\n";
+  }
+  out += "</section>\n";
+}
+
+}  // namespace
+
+std::vector<FichaElegida> todasLasFichas(const Horario& h, std::optional<Vista> vista) {
+  std::vector<FichaElegida> fichas;
+  for (Vista v : {Vista::grupos, Vista::profesores, Vista::aulas}) {
+    if (vista && *vista != v) continue;
+    for (std::size_t i = 0; i < h.fichas(v).size(); ++i) fichas.emplace_back(v, i);
+  }
+  return fichas;
+}
+
+std::string horarioParaImprimir(const Horario& h, std::span<const FichaElegida> fichas) {
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n<title>Horario de " +
+      html(h.nombre()) + "</title>\n<style>" + std::string(kEstilo) + "</style>\n</head>\n<body>\n";
+  for (const auto& [vista, ficha] : fichas) {
+    for (const Semana& s : h.semanas(vista, ficha)) semana(out, h, vista, ficha, s);
+  }
+  return out + "</body>\n</html>\n";
+}
+
+}  // namespace vestran

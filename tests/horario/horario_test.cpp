@@ -1,0 +1,201 @@
+// The timetable of a result document as people read it: every group's, teacher's and
+// room's week, the hours placed against those asked for, and what must be checked.
+
+#include "horario/Horario.hpp"
+
+#include <gtest/gtest.h>
+
+#include "horario/HorarioEnPalabras.hpp"
+#include "horario/HorarioImprimible.hpp"
+#include "store/xml/document.hpp"
+
+namespace vestran {
+namespace {
+
+// A result of two frames: Mañana (M, Monday and Tuesday, periods 1-2) and Tarde (T,
+// Monday, period 1); groups 1A (M) and 2B (T); teachers JGL and PRR; rooms A1 and A2; a
+// generic room set; sessions 10 (Música, 1A, JGL, 2 hours), 11 (Inglés, 1A, PRR, 1 hour),
+// 12 (Dibujo, 2B, JGL, 1 hour); and `tramos` as the <horario>.
+std::string resultado(const std::string& tramos) {
+  std::string marcos = "<marcosDeHorario><marcoHorario id=\"M\" nombre=\"Mañana\">";
+  for (int dia : {0, 1}) {
+    for (int h : {1, 2}) {
+      marcos += "<tramo><submarco>M</submarco><dia>" + std::to_string(dia) + "</dia><indice>" +
+                std::to_string(h) + "</indice><horaEntrada>0" + std::to_string(7 + h) +
+                ":00:00</horaEntrada><horaSalida>0" + std::to_string(7 + h) +
+                ":55:00</horaSalida><Tipo>Lectiva</Tipo></tramo>";
+    }
+  }
+  marcos +=
+      "</marcoHorario><marcoHorario id=\"T\" nombre=\"Tarde\"><tramo><submarco>T</submarco><dia>0"
+      "</dia><indice>1</indice><horaEntrada>16:00:00</horaEntrada><horaSalida>16:55:00"
+      "</horaSalida><Tipo>Lectiva</Tipo></tramo></marcoHorario></marcosDeHorario>";
+  const auto sesion = [](const char* id, const char* materia, const char* grupo,
+                         const char* profesor, const char* horas) {
+    return std::string("<sesion id=\"") + id + "\"><materia>" + materia + "</materia><profesor>" +
+           profesor + "</profesor><grupo>" + grupo +
+           "</grupo><distribucionSemanal><distribucionVariable><numSesiones>" + horas +
+           "</numSesiones></distribucionVariable></distribucionSemanal><tarea/></sesion>";
+  };
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<datosGHC>"
+         "<profesores><profesor><nombre>JGL</nombre><nombreCompleto>García López, Juana"
+         "</nombreCompleto></profesor><profesor><nombre>PRR</nombre><nombreCompleto>Pérez Ruiz, "
+         "Rosa</nombreCompleto></profesor></profesores>"
+         "<aulas><aula><nombre>A1</nombre></aula><aula><nombre>A2</nombre></aula></aulas>"
+         "<conjuntoDeAulas><general nombre=\"Desdoble\" numero=\"2\"/></conjuntoDeAulas>" +
+         marcos +
+         "<grupos><grupo submarco=\"M\"><nombre>1A</nombre></grupo><grupo submarco=\"T\">"
+         "<nombre>2B</nombre></grupo></grupos><sesionesLectivas>" +
+         sesion("10", "Música", "1A", "JGL", "2") + sesion("11", "Inglés", "1A", "PRR", "1") +
+         sesion("12", "Dibujo", "2B", "JGL", "1") + "</sesionesLectivas>\n<horario>\n" + tramos +
+         "</horario></datosGHC>\n";
+}
+
+std::string tramo(int dia, int indice, const char* marco, const char* aula, const char* sesion,
+                  const char* profesor = "JGL") {
+  return "<tramo dia=\"" + std::to_string(dia) + "\" indice=\"" + std::to_string(indice) +
+         "\" marco=\"" + marco + "\"><aula " + aula + "><sesion>" + sesion +
+         "</sesion><profesor>" + profesor + "</profesor></aula></tramo>\n";
+}
+
+Horario horarioDe(const std::string& tramos) {
+  return Horario::deDocumento(Document::parse(resultado(tramos)), "centro.xml");
+}
+
+// What a ficha's week holds: for each cell with lessons, "day/period: subject|…".
+std::vector<std::string> celdas(const Horario& h, Vista v, std::string_view nombre) {
+  std::vector<std::string> out;
+  const auto f = h.buscar(v, nombre);
+  EXPECT_TRUE(f) << nombre;
+  if (!f) return out;
+  for (const Semana& s : h.semanas(v, *f)) {
+    const MarcoDelHorario& m = h.marcos()[s.marco];
+    for (std::size_t hora = 0; hora < s.celdas.size(); ++hora) {
+      for (std::size_t d = 0; d < s.celdas[hora].size(); ++d) {
+        for (std::size_t c : s.celdas[hora][d]) {
+          std::string texto = m.id + std::to_string(m.dias[d]) + "/" +
+                              std::to_string(m.horas[hora].indice) + ":";
+          for (const std::string& l : h.enCelda(v, h.clases()[c])) texto += " " + l;
+          out.push_back(texto + (h.enChoque(c) ? " !" : ""));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+TEST(Horario, EveryGroupTeacherAndRoomHasItsWeekWithNamesNotCodes) {
+  const Horario h = horarioDe(tramo(0, 1, "M", "id=\"A1\"", "10") +
+                              tramo(1, 2, "M", "anonima=\"Desdoble\"", "10") +
+                              tramo(0, 2, "M", "id=\"A2\"", "11", "PRR") +
+                              tramo(0, 1, "T", "id=\"A1\"", "12"));
+  EXPECT_EQ(celdas(h, Vista::grupos, "1A"),
+            (std::vector<std::string>{"M0/1: Música García López, Juana A1",
+                                      "M0/2: Inglés Pérez Ruiz, Rosa A2",
+                                      "M1/2: Música García López, Juana Desdoble"}));
+  // A teacher in two frames has a week in each.
+  EXPECT_EQ(celdas(h, Vista::profesores, "JGL"),
+            (std::vector<std::string>{"M0/1: Música 1A A1", "M1/2: Música 1A Desdoble",
+                                      "T0/1: Dibujo 2B A1"}));
+  EXPECT_EQ(celdas(h, Vista::aulas, "A1"),
+            (std::vector<std::string>{"M0/1: Música 1A García López, Juana",
+                                      "T0/1: Dibujo 2B García López, Juana"}));
+  const Ficha& grupo = h.fichas(Vista::grupos)[*h.buscar(Vista::grupos, "1A")];
+  EXPECT_EQ(horasDeFicha(grupo), "3 de 3 horas");
+  EXPECT_EQ(horasDeFicha(h.fichas(Vista::profesores)[*h.buscar(Vista::profesores, "jgl")]),
+            "3 de 3 horas");
+  EXPECT_TRUE(h.choques().empty());
+  EXPECT_TRUE(h.problemas().empty());
+  EXPECT_EQ(h.marcos()[0].enPalabras(), "«Mañana» (M)");
+  EXPECT_EQ(etiquetaDeHora(h.marcos()[0].horas[1]), "2ª 09:00–09:55");
+}
+
+// What the secretary must look at before sending the timetable back, case by case.
+TEST(Horario, ClashesAndLessonsTheDocumentCannotPlaceAreMarked) {
+  struct Case {
+    const char* name;
+    std::string tramos;
+    std::size_t choques;
+    std::vector<std::string> problemas;  // fragments, one per problem line
+    std::string horasDe1A;
+  } cases[] = {
+      {"a teacher in two lessons at once",
+       tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(0, 1, "T", "id=\"A2\"", "12") +
+           tramo(0, 1, "M", "id=\"A2\"", "12"),
+       1, {}, "1 de 3 horas"},
+      {"a room in two lessons at once, and a generic room twice (no clash)",
+       tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(0, 1, "M", "id=\"A1\"", "11", "PRR") +
+           tramo(1, 1, "M", "anonima=\"Desdoble\"", "11", "PRR") +
+           tramo(1, 1, "M", "anonima=\"Desdoble\"", "12"),
+       2, {}, "3 de 3 horas"},  // the room, and group 1A (Música and Inglés at M0/1)
+      {"a lesson without a session",
+       tramo(0, 1, "M", "id=\"A1\"", "10") + "<tramo dia=\"0\" indice=\"2\" marco=\"M\"><aula "
+                                              "id=\"A1\"><sesion/><profesor>JGL</profesor></aula>"
+                                              "</tramo>\n",
+       0, {"sin sesión, García López, Juana, el lunes a la hora 2", "no tiene sesión"},
+       "1 de 3 horas"},
+      {"a session, a frame and a room the document does not have",
+       tramo(0, 1, "X", "id=\"Z9\"", "99"), 0,
+       {"su sesión 99 no está en el documento", "su marco horario 'X' no está en el documento",
+        "su aula 'Z9' no está en el documento"},
+       "0 de 3 horas"},
+      {"a period the frame does not have", tramo(4, 7, "M", "id=\"A1\"", "10"), 0,
+       {"su marco horario no tiene esa hora"}, "1 de 3 horas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Horario h = horarioDe(c.tramos);
+    EXPECT_EQ(h.choques().size(), c.choques);
+    for (const Choque& ch : h.choques()) {
+      for (std::size_t i : ch.clases) EXPECT_TRUE(h.enChoque(i));
+    }
+    std::string todos;
+    for (const std::string& p : h.problemas()) todos += p + "\n";
+    EXPECT_EQ(h.problemas().size(), c.problemas.empty() ? 0u : 1u) << todos;
+    for (const std::string& p : c.problemas) EXPECT_NE(todos.find(p), std::string::npos) << todos;
+    EXPECT_EQ(horasDeFicha(h.fichas(Vista::grupos)[*h.buscar(Vista::grupos, "1A")]), c.horasDe1A);
+  }
+  const Horario h = horarioDe(tramo(0, 1, "M", "id=\"A1\"", "10") +
+                              tramo(0, 1, "T", "id=\"A2\"", "12") +
+                              tramo(0, 1, "M", "id=\"A2\"", "12"));
+  EXPECT_EQ(h.enPalabras(h.choques()[0]),
+            "El profesor García López, Juana tiene 2 clases el lunes a la hora 1: Música (línea "
+            "4); Dibujo (línea 6).");
+  EXPECT_NE(celdas(h, Vista::profesores, "JGL")[0].find(" !"), std::string::npos);
+}
+
+TEST(Horario, AWeekAsTextAndAsPagesToPrint) {
+  const Horario h = horarioDe(tramo(0, 1, "M", "id=\"A1\"", "10") +
+                              tramo(1, 2, "M", "id=\"A2\"", "11", "PRR"));
+  EXPECT_EQ(semanaEnTexto(h, Vista::grupos, *h.buscar(Vista::grupos, "1A"), 10),
+            "Grupo 1A: 2 de 3 horas\n"
+            "\n"
+            "Marco horario «Mañana» (M)\n"
+            "+------------------------+------------+------------+\n"
+            "| Hora                   | Lunes      | Martes     |\n"
+            "+------------------------+------------+------------+\n"
+            "| 1ª 08:00–08:55         | Música     |            |\n"
+            "|                        | García Ló… |            |\n"
+            "|                        | A1         |            |\n"
+            "+------------------------+------------+------------+\n"
+            "| 2ª 09:00–09:55         |            | Inglés     |\n"
+            "|                        |            | Pérez Rui… |\n"
+            "|                        |            | A2         |\n"
+            "+------------------------+------------+------------+\n");
+  const std::string html = horarioParaImprimir(h, todasLasFichas(h, Vista::grupos));
+  // A page for each group's week, titled with the group, the document and the frame.
+  std::size_t paginas = 0;
+  for (std::size_t at = html.find("<section class=\"semana\">"); at != std::string::npos;
+       at = html.find("<section class=\"semana\">", at + 1)) {
+    ++paginas;
+  }
+  EXPECT_EQ(paginas, 2u);
+  EXPECT_NE(html.find("<h1>Grupo 1A</h1>\n<p class=\"datos\">centro.xml · Marco horario «Mañana» "
+                      "(M) · 2 de 3 horas</p>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<h1>Grupo 2B</h1>"), std::string::npos);
+  EXPECT_NE(html.find("@page { size: A4 landscape"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vestran
