@@ -33,7 +33,7 @@ QString observaciones(qsizetype n) {
 }  // namespace
 
 DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, bool ofrecerRestaurar,
-                           QWidget* padre)
+                           QWidget* padre, std::function<void()> verHorario)
     : QDialog(padre) {
   setWindowTitle(qtexto(kTituloAplicacion));
   setSizeGripEnabled(true);
@@ -109,6 +109,11 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, bool 
                        "exportación, si se eligió el documento o el marco "
                        "horario equivocado."));
     connect(restaurar, &QPushButton::clicked, this, &DialogoFinal::confirmarRestaurar);
+  }
+  if (verHorario) {
+    horario = botones->addButton(QStringLiteral("&Ver el horario"), QDialogButtonBox::ActionRole);
+    horario->setAutoDefault(false);
+    connect(horario, &QPushButton::clicked, this, std::move(verHorario));
   }
   connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
   capa->addWidget(botones);

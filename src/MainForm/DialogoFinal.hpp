@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 #include "mensajes/Resumen.hpp"
 
 class QLabel;
@@ -22,9 +24,10 @@ class DialogoFinal : public QDialog {
   static constexpr int kRestaurar = 2;
 
   // `detalles`: the report, one observation a line (possibly empty). With
-  // `ofrecerRestaurar`, a button "Restaurar las tablas anteriores".
+  // `ofrecerRestaurar`, a button "Restaurar las tablas anteriores"; with `verHorario`, a
+  // button "Ver el horario" that calls it.
   DialogoFinal(const Resumen& resumen, const QString& detalles, bool ofrecerRestaurar,
-               QWidget* padre);
+               QWidget* padre, std::function<void()> verHorario = {});
 
   QLabel* lineas = nullptr;
   QLabel* avisos = nullptr;              // hidden when there is no warning
@@ -33,6 +36,7 @@ class DialogoFinal : public QDialog {
   QPlainTextEdit* detalles = nullptr;
   QPushButton* aceptar = nullptr;
   QPushButton* restaurar = nullptr;  // none unless offered
+  QPushButton* horario = nullptr;    // none unless offered
   // The label of each figure and of its value, in the order of the summary.
   std::vector<std::pair<QLabel*, QLabel*>> cifras;
   // While "Restaurar las tablas anteriores" asks whether to go on: the question.

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -38,9 +39,15 @@ class Interaccion {
                          const QString& informativo = {}) = 0;
   // "Proceso finalizado", with the run's summary and warnings below it and its report in
   // plain words (`detalles`, possibly empty) behind a button. With `ofrecerRestaurar`, a
-  // button puts the tables the export replaced back.
+  // button puts the tables the export replaced back; with a `horario` (the result of an
+  // import), a button shows its timetable.
   virtual TrasFinal finalizado(QWidget* padre, const Resumen& resumen, const QString& detalles,
-                               bool ofrecerRestaurar) = 0;
+                               bool ofrecerRestaurar, const std::filesystem::path& horario) = 0;
+  // The file dialog for a result document whose timetable to see; nullopt when cancelled.
+  virtual std::optional<QString> elegirResultado(QWidget* padre) = 0;
+  // The timetable of a result document, in a window of its own. Throws Error when the
+  // document cannot be read.
+  virtual void verHorario(QWidget* padre, const std::filesystem::path& resultado) = 0;
   // The standard error box.
   virtual void error(QWidget* padre, const QString& texto) = 0;
   // Shows the time-frame chooser once and returns the frames selected when it closed;

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "MainForm/DialogoFinal.hpp"
+#include "MainForm/VentanaHorario.hpp"
 #include "Plantihoras/TPlantillas.hpp"
 #include "mensajes/Mensajes.hpp"
 #include "store/os/paths.hpp"
@@ -99,10 +100,52 @@ void InteraccionQt::mensaje(QWidget* padre, const QString& texto, const QString&
 }
 
 TrasFinal InteraccionQt::finalizado(QWidget* padre, const Resumen& resumen, const QString& detalles,
-                                    bool ofrecerRestaurar) {
+                                    bool ofrecerRestaurar, const std::filesystem::path& horario) {
   CursorNormal cursor;
-  DialogoFinal dialogo(resumen, detalles, ofrecerRestaurar, padre);
+  DialogoFinal dialogo(
+      resumen, detalles, ofrecerRestaurar, padre, horario.empty() ? std::function<void()>() : [&] {
+        try {
+          verHorario(&dialogo, horario);
+        } catch (const Error& e) {
+          error(&dialogo, qtexto(e.what()));
+        }
+      });
   return dialogo.exec() == DialogoFinal::kRestaurar ? TrasFinal::restaurar : TrasFinal::aceptar;
+}
+
+std::optional<QString> InteraccionQt::elegirResultado(QWidget* padre) {
+  CursorNormal cursor;
+  const auto recordado = documentoRecordado();
+  const QString inicial = recordado
+                              ? nativa(recordado->parent_path())
+                              : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QFileDialog dialogo(padre,
+                      QStringLiteral("Elija un resultado de la importación para ver su horario"),
+                      inicial, QStringLiteral("ResultadoVestran*.xml;;*.xml"));
+#ifndef _WIN32
+  dialogo.setOption(QFileDialog::DontUseNativeDialog);
+#endif
+  dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+  dialogo.setFileMode(QFileDialog::ExistingFile);
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
+  return dialogo.selectedFiles().first();
+}
+
+void InteraccionQt::verHorario(QWidget* padre, const std::filesystem::path& resultado) {
+  CursorNormal cursor;
+  std::optional<Horario> horario;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+      horario = Horario::leer(resultado);
+    } catch (...) {
+      QApplication::restoreOverrideCursor();
+      throw;
+    }
+    QApplication::restoreOverrideCursor();
+  }
+  VentanaHorario ventana(std::move(*horario), nativa(resultado.parent_path()), padre);
+  ventana.exec();
 }
 
 void InteraccionQt::error(QWidget* padre, const QString& texto) {

@@ -131,11 +131,14 @@ void TMForm::crearComponentes() {
   BClose = boton(QStringLiteral("&Salir"), style()->standardIcon(QStyle::SP_DialogCloseButton),
                  Draw3D1, QRect(256, 32, 89, 25));
   Button1 = boton(QStringLiteral("F1 Ayuda"), QIcon(), Draw3D1, QRect(512, 56, 75, 25));
+  // Beside the jobs, not one of them: it changes no file and no status.
+  BHorario = boton(QStringLiteral("Ver un &horario…"), QIcon(), Draw3D1, QRect(376, 32, 121, 25));
 
   connect(BExportar, &QPushButton::clicked, this, &TMForm::BExportarClick);
   connect(BImportar, &QPushButton::clicked, this, &TMForm::BImportarClick);
   connect(BClose, &QPushButton::clicked, this, &QWidget::close);
   connect(Button1, &QPushButton::clicked, this, &TMForm::Button1Click);
+  connect(BHorario, &QPushButton::clicked, this, &TMForm::BHorarioClick);
 
   if (const QScreen* pantalla = QGuiApplication::primaryScreen()) {
     move(pantalla->availableGeometry().center() - rect().center());
@@ -312,8 +315,8 @@ void TMForm::terminado(const Final& final) {
       QStringLiteral("Trabajo terminado. Para hacer otro, cierre vestran y "
                      "vuelva a abrirlo."));
   LabelProgreso->show();
-  if (interaccion_.finalizado(this, final.resumen, final.detalles, final.deshacible) ==
-      TrasFinal::restaurar) {
+  if (interaccion_.finalizado(this, final.resumen, final.detalles, final.deshacible,
+                              final.horario) == TrasFinal::restaurar) {
     restaurarTablas();
   }
   if (arranque_.enLote() || cerrarAlTerminar_) close();
@@ -322,13 +325,13 @@ void TMForm::terminado(const Final& final) {
 void TMForm::restaurarTablas() {
   const auto restaurado = ejecutar([](const AvisoDeProgreso&) {
     const ResultadoRestauracion r = restaurarTablasAnteriores(carpetaDelPlanificador(std::nullopt));
-    return Final{resumir(r), {}, false};
+    return Final{resumir(r), {}, false, {}};
   });
   LabelProgreso->show();
   if (!restaurado) return;
   // The export was undone: nothing of this document's stands.
   EstadoTransformado_ = EstadoTransformado::sinTerminar;
-  interaccion_.finalizado(this, restaurado->resumen, {}, false);
+  interaccion_.finalizado(this, restaurado->resumen, {}, false, {});
 }
 
 void TMForm::terminarTrabajo(const std::optional<Final>& final) {
@@ -355,7 +358,8 @@ void TMForm::BExportarClick() {
     };
     o.progreso = progreso;
     const ResultadoExportacion r = Exportacion(std::move(o)).ejecutar();
-    return Final{resumir(r), enPalabras(detallesParaElUsuario(r)), hayTablasAnteriores(r.carpeta)};
+    return Final{
+        resumir(r), enPalabras(detallesParaElUsuario(r)), hayTablasAnteriores(r.carpeta), {}};
   }));
 }
 
@@ -377,10 +381,20 @@ void TMForm::BImportarClick() {
         importar({documento(), carpetaDelPlanificador(std::nullopt), progreso, anadir});
     std::vector<std::string> detalles = detallesParaElUsuario(r);
     for (const std::string& l : r.informe.lineasLlanas()) detalles.push_back(l);
-    return Final{resumir(r), enPalabras(detalles), false};
+    return Final{resumir(r), enPalabras(detalles), false, r.archivo};
   }));
 }
 
 void TMForm::Button1Click() { interaccion_.ayuda(); }
+
+void TMForm::BHorarioClick() {
+  const auto elegido = interaccion_.elegirResultado(this);
+  if (!elegido) return;
+  try {
+    interaccion_.verHorario(this, os::pathFromUtf8(elegido->toStdString()));
+  } catch (...) {
+    interaccion_.error(this, qtexto(mensajeDelFallo().texto));
+  }
+}
 
 }  // namespace vestran

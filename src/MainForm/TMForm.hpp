@@ -49,10 +49,14 @@ class TMForm : public QWidget {
   // Names the table being written while a job runs.
   QLabel* LabelProgreso = nullptr;
 
+  // Opens the timetable of a result document, whatever run wrote it.
+  QPushButton* BHorario = nullptr;
+
   // The jobs, as the buttons start them.
   void BExportarClick();
   void BImportarClick();
   void Button1Click();
+  void BHorarioClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -64,8 +68,9 @@ class TMForm : public QWidget {
   // What a completed job shows.
   struct Final {
     Resumen resumen;
-    QString detalles;         // the report in plain words
-    bool deshacible = false;  // an export with earlier tables to put back
+    QString detalles;               // the report in plain words
+    bool deshacible = false;        // an export with earlier tables to put back
+    std::filesystem::path horario;  // an import's result, whose timetable can be seen
   };
 
   void crearComponentes();

@@ -175,10 +175,9 @@ ExitCode horario(const CommandLine& line) {
   if (!documento) return ExitCode::noDocument;
   const Horario h = Horario::leer(*documento);
   std::optional<FichaElegida> elegida;
-  for (const auto& [vista, nombre, que] :
-       {std::tuple{Vista::grupos, line.grupo, "grupo"},
-        std::tuple{Vista::profesores, line.profesor, "profesor"},
-        std::tuple{Vista::aulas, line.aula, "aula"}}) {
+  for (const auto& [vista, nombre, que] : {std::tuple{Vista::grupos, line.grupo, "grupo"},
+                                           std::tuple{Vista::profesores, line.profesor, "profesor"},
+                                           std::tuple{Vista::aulas, line.aula, "aula"}}) {
     if (!nombre) continue;
     const auto ficha = h.buscar(vista, *nombre);
     if (!ficha) {
@@ -196,10 +195,10 @@ ExitCode horario(const CommandLine& line) {
       os::writeFileAtomically(os::pathFromUtf8(*line.html), horarioParaImprimir(h, fichas),
                               os::AtLink::replace);
     } catch (const os::FileError& e) {
-      throw DocumentError(parrafos({"No se pudo escribir " + *line.html + ": " +
-                                        os::describe(e.code()) + ".",
-                                    "Elija otra carpeta o nombre para el archivo."}),
-                          {.file = os::pathFromUtf8(*line.html), .cause = e.code()});
+      throw DocumentError(
+          parrafos({"No se pudo escribir " + *line.html + ": " + os::describe(e.code()) + ".",
+                    "Elija otra carpeta o nombre para el archivo."}),
+          {.file = os::pathFromUtf8(*line.html), .cause = e.code()});
     }
     std::cout << "Para imprimir: " << os::pathForUser(fs::absolute(os::pathFromUtf8(*line.html)))
               << " (" << fichas.size() << (fichas.size() == 1 ? " semana" : " semanas") << ")\n";

@@ -19,8 +19,9 @@ struct CampoDeCodigo {
   std::string_view tabla, codigo, nombre;
 };
 constexpr CampoDeCodigo kCodigos[] = {
-    {"ASIGNOMT", "COD", "NOMBRE"}, {"PROFT", "ABREV", "NOMBRE"},      {"AULAT", "ABREV", "NOMBRE"},
-    {"GRUPOST", "ABREV", "DESCRIP"}, {"DIASHORAST", "MARCO", "MARCOXML"},
+    {"ASIGNOMT", "COD", "NOMBRE"},       {"PROFT", "ABREV", "NOMBRE"},
+    {"AULAT", "ABREV", "NOMBRE"},        {"GRUPOST", "ABREV", "DESCRIP"},
+    {"DIASHORAST", "MARCO", "MARCOXML"},
 };
 // The names that tell one school from another.
 constexpr CampoDeCodigo kNombres[] = {
@@ -35,7 +36,8 @@ std::optional<Table> abrir(const fs::path& dir, std::string_view tabla) {
 }
 
 // Each row of the table as one text: its values of `campos`, in that order.
-std::unordered_map<std::string, std::size_t> filasDe(Table& t, const std::vector<std::string>& campos) {
+std::unordered_map<std::string, std::size_t> filasDe(Table& t,
+                                                     const std::vector<std::string>& campos) {
   std::unordered_map<std::string, std::size_t> filas;
   for (t.first(); !t.eof(); t.next()) {
     std::string fila;
@@ -120,8 +122,9 @@ ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const
           cambiados.push_back({tabla, codigo, viejo->second, nombre});
         }
       }
-      std::sort(cambiados.begin(), cambiados.end(),
-                [](const CodigoCambiado& a, const CodigoCambiado& b) { return a.codigo < b.codigo; });
+      std::sort(
+          cambiados.begin(), cambiados.end(),
+          [](const CodigoCambiado& a, const CodigoCambiado& b) { return a.codigo < b.codigo; });
       c.codigos.insert(c.codigos.end(), cambiados.begin(), cambiados.end());
     }
     for (const CampoDeCodigo& k : kNombres) {
@@ -165,8 +168,9 @@ std::vector<std::string> avisosDeLaComparacion(const ComparacionConAnteriores& c
     }
     if (c.codigos.size() > 3) ejemplos += "; … (todos en los detalles)";
     avisos.push_back(
-        plural(c.codigos.size(), "código del planificador nombra", "códigos del planificador "
-                                                                   "nombran") +
+        plural(c.codigos.size(), "código del planificador nombra",
+               "códigos del planificador "
+               "nombran") +
         " ahora otra cosa que antes: " + ejemplos +
         ". Lo que Dalmerin guarde con esos códigos (aulas, preferencias, horas fijadas) pasará a "
         "lo que nombran ahora: revíselo en Dalmerin antes de resolver el horario, o use "

@@ -26,8 +26,8 @@ struct ClaseEnHueco {
 struct Choque {
   enum class Por { profesor, grupo, aula };
   Por por = Por::profesor;
-  std::uint32_t quien = 0;            // the teacher's, group's or room's number
-  std::vector<std::size_t> clases;   // the lessons that meet, in their order (two or more)
+  std::uint32_t quien = 0;          // the teacher's, group's or room's number
+  std::vector<std::size_t> clases;  // the lessons that meet, in their order (two or more)
 };
 
 // The clashes among the lessons, in the order their second lesson comes. Linear in the

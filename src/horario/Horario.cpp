@@ -147,8 +147,8 @@ Horario Horario::deDocumento(const Document& d, std::string nombre) {
     const std::string profesor = textoDe(s, "profesor");
     if (!grupo.empty()) sesion.grupo = grupos.anadir(grupo, grupo);
     if (!profesor.empty()) sesion.profesor = profesores.anadir(profesor, profesor);
-    const std::string n =
-        trim(s.child("distribucionSemanal").child("distribucionVariable").child("numSesiones").text());
+    const std::string n = trim(
+        s.child("distribucionSemanal").child("distribucionVariable").child("numSesiones").text());
     const int horas = n.empty() ? 1 : std::max(0, entero(n).value_or(0));
     for (const auto& [vista, quien] :
          {std::pair{Vista::grupos, sesion.grupo}, std::pair{Vista::profesores, sesion.profesor}}) {
@@ -172,7 +172,8 @@ Horario Horario::deDocumento(const Document& d, std::string nombre) {
       c.dia = entero(t.attribute("dia").value_or("")).value_or(-1);
       c.indice = entero(t.attribute("indice").value_or("")).value_or(-1);
       c.marcoId = t.attribute("marco").value_or("");
-      if (const auto m = marcoPorId.find(trim(c.marcoId)); m != marcoPorId.end()) c.marco = m->second;
+      if (const auto m = marcoPorId.find(trim(c.marcoId)); m != marcoPorId.end())
+        c.marco = m->second;
       const Element aula = t.child("aula");
       c.idSesion = trim(aula.child("sesion").text());
       const std::string profesorDelTramo = trim(aula.child("profesor").text());
@@ -195,9 +196,9 @@ Horario Horario::deDocumento(const Document& d, std::string nombre) {
         c.aulaGenerica = trim(*anonima);
       }
       const std::size_t i = h.clases_.size();
-      for (const auto& [vista, ficha] : {std::pair{Vista::grupos, c.grupo},
-                                         std::pair{Vista::profesores, c.profesor},
-                                         std::pair{Vista::aulas, c.aula}}) {
+      for (const auto& [vista, ficha] :
+           {std::pair{Vista::grupos, c.grupo}, std::pair{Vista::profesores, c.profesor},
+            std::pair{Vista::aulas, c.aula}}) {
         if (!ficha) continue;
         Ficha& f = h.fichas_[indice(vista)][*ficha];
         f.clases.push_back(i);
@@ -225,9 +226,9 @@ Horario Horario::deDocumento(const Document& d, std::string nombre) {
       faltas.push_back("su sesión " + c.idSesion + " no está en el documento");
     }
     if (!c.marco) {
-      faltas.push_back(c.marcoId.empty() ? "no tiene marco horario"
-                                         : "su marco horario '" + c.marcoId +
-                                               "' no está en el documento");
+      faltas.push_back(c.marcoId.empty()
+                           ? "no tiene marco horario"
+                           : "su marco horario '" + c.marcoId + "' no está en el documento");
     } else if (!h.marcos_[*c.marco].tiene(c.dia, c.indice)) {
       faltas.push_back("su marco horario no tiene esa hora");
     }

@@ -54,10 +54,10 @@ struct ClaseDelHorario {
   std::string materia;               // the session's subject; empty without a session
   std::optional<std::size_t> grupo;  // in fichas(Vista::grupos)
   std::optional<std::size_t> profesor;
-  std::optional<std::size_t> aula;   // an ordinary room; none for a generic one or none
-  std::string aulaGenerica;          // the generic room's name, when the lesson has one
-  std::string aulaDesconocida;       // a room's name the document does not have
-  int linea = 0;                     // of its <tramo> in the document
+  std::optional<std::size_t> aula;  // an ordinary room; none for a generic one or none
+  std::string aulaGenerica;         // the generic room's name, when the lesson has one
+  std::string aulaDesconocida;      // a room's name the document does not have
+  int linea = 0;                    // of its <tramo> in the document
 };
 
 // A group, a teacher or a room.

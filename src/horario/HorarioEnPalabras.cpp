@@ -82,7 +82,8 @@ std::string semanaEnTexto(const Horario& h, Vista vista, std::size_t ficha, std:
       }
       for (std::size_t l = 0; l < alto; ++l) {
         out += "| " + aAncho(l == 0 ? etiquetaDeHora(marco.horas[hora]) : "", primera) + " ";
-        for (const auto& celda : celdas) out += "| " + aAncho(l < celda.size() ? celda[l] : "", ancho) + " ";
+        for (const auto& celda : celdas)
+          out += "| " + aAncho(l < celda.size() ? celda[l] : "", ancho) + " ";
         out += "|\n";
       }
       out += raya;
@@ -90,7 +91,8 @@ std::string semanaEnTexto(const Horario& h, Vista vista, std::size_t ficha, std:
   }
   bool choque = false;
   for (std::size_t c : f.clases) choque = choque || h.enChoque(c);
-  if (choque) out += "! clase en un choque: un profesor, un grupo o un aula con dos clases a la vez\n";
+  if (choque)
+    out += "! clase en un choque: un profesor, un grupo o un aula con dos clases a la vez\n";
   return out;
 }
 
@@ -100,9 +102,9 @@ std::vector<std::string> resumenDelHorario(const Horario& h) {
               std::to_string(h.fichas(Vista::grupos).size()) + " grupos, " +
               std::to_string(h.fichas(Vista::profesores).size()) + " profesores, " +
               std::to_string(h.fichas(Vista::aulas).size()) + " aulas.");
-  for (const auto& [vista, que] : {std::pair{Vista::grupos, "Grupos"},
-                                   std::pair{Vista::profesores, "Profesores"},
-                                   std::pair{Vista::aulas, "Aulas"}}) {
+  for (const auto& [vista, que] :
+       {std::pair{Vista::grupos, "Grupos"}, std::pair{Vista::profesores, "Profesores"},
+        std::pair{Vista::aulas, "Aulas"}}) {
     l.push_back(std::string(que) + " (horas colocadas):");
     for (std::size_t i = 0; i < h.fichas(vista).size(); ++i) {
       const Ficha& f = h.fichas(vista)[i];

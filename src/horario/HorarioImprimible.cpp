@@ -62,8 +62,8 @@ void semana(std::string& out, const Horario& h, Vista vista, std::size_t ficha, 
   const MarcoDelHorario& marco = h.marcos()[s.marco];
   const Ficha& f = h.fichas(vista)[ficha];
   out += "<section class=\"semana\">\n<h1>" + html(tituloDeFicha(h, vista, ficha)) + "</h1>\n";
-  out += "<p class=\"datos\">" + html(h.nombre()) + " · Marco horario " +
-         html(marco.enPalabras()) + " · " + html(horasDeFicha(f)) + "</p>\n";
+  out += "<p class=\"datos\">" + html(h.nombre()) + " · Marco horario " + html(marco.enPalabras()) +
+         " · " + html(horasDeFicha(f)) + "</p>\n";
   out += "<table style=\"font-size: " + tamanoDeLetra(marco.horas.size()) +
          "\">\n<thead><tr><th>Hora</th>";
   for (std::int32_t dia : marco.dias) out += "<th>" + html(diaConMayuscula(dia)) + "</th>";
@@ -92,8 +92,9 @@ void semana(std::string& out, const Horario& h, Vista vista, std::size_t ficha, 
   }
   out += "</tbody>\n</table>\n";
   if (hayChoque) {
-    out += "<p class=\"nota\">En rojo, clases en un choque: un profesor, un grupo o un aula con "
-           "dos clases a la vez.</p>\n";
+    out +=
+        "<p class=\"nota\">En rojo, clases en un choque: un profesor, un grupo o un aula con "
+        "dos clases a la vez.</p>\n";
   }
   out += "</section>\n";
 }

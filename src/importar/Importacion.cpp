@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "horario/Choques.hpp"
+#include "horario/Horario.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "mensajes/Mensajes.hpp"
 #include "store/errors.hpp"
@@ -207,13 +208,6 @@ std::optional<Instante> escritoEl(const fs::path& archivo) {
   const auto t = fs::last_write_time(archivo, ec);
   if (ec) return std::nullopt;
   return std::chrono::time_point_cast<Instante::duration>(std::chrono::file_clock::to_sys(t));
-}
-
-// The document's days, for a clash in the user's words.
-std::string nombreDelDia(std::int32_t dia) {
-  static const char* const kDias[] = {"lunes",   "martes", "miércoles", "jueves",
-                                      "viernes", "sábado", "domingo"};
-  return dia >= 0 && dia < 7 ? kDias[dia] : "día " + std::to_string(dia);
 }
 
 // A file's time is kept to the second or two by some disks (FAT): closer than this, two

@@ -93,7 +93,8 @@ std::string enUtc(Instante t) {
 
 std::optional<Instante> deUtc(std::string_view texto) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (std::sscanf(std::string(texto).c_str(), "%d-%d-%dT%d:%d:%dZ", &y, &mo, &d, &h, &mi, &s) != 6) {
+  if (std::sscanf(std::string(texto).c_str(), "%d-%d-%dT%d:%d:%dZ", &y, &mo, &d, &h, &mi, &s) !=
+      6) {
     return std::nullopt;
   }
   const std::chrono::year_month_day fecha{std::chrono::year(y),

@@ -79,7 +79,8 @@ std::optional<fs::path> documentoRecordado() {
 
 std::optional<LugarDelDialogo> lugarParaElegir(Trabajo trabajo, const fs::path& planificador) {
   if (trabajo == Trabajo::importar) {
-    if (const auto registro = leerRegistro(planificador); registro && esDocumento(registro->documento)) {
+    if (const auto registro = leerRegistro(planificador);
+        registro && esDocumento(registro->documento)) {
       return LugarDelDialogo{registro->documento.parent_path(), registro->documento};
     }
   }
@@ -91,9 +92,8 @@ std::optional<LugarDelDialogo> lugarParaElegir(Trabajo trabajo, const fs::path& 
       esCarpetaDeVestran(carpeta, planificador)) {
     return std::nullopt;
   }
-  return LugarDelDialogo{carpeta,
-                         trabajo == Trabajo::importar && esDocumento(*recordado) ? *recordado
-                                                                                 : fs::path()};
+  return LugarDelDialogo{
+      carpeta, trabajo == Trabajo::importar && esDocumento(*recordado) ? *recordado : fs::path()};
 }
 
 }  // namespace vestran

@@ -72,6 +72,12 @@ void Ayuda::mostrar() {
                                    quien->screen()->availableGeometry()));
     }
   }
+  // A window may name the part of the help that speaks of it.
+  if (const QVariant seccion = quien ? quien->window()->property("seccionDeAyuda") : QVariant();
+      seccion.isValid()) {
+    if (auto* texto = ventana_->findChild<QTextBrowser*>())
+      texto->scrollToAnchor(seccion.toString());
+  }
   seguirAlDialogoModal();
   ventana_->show();
   ventana_->raise();

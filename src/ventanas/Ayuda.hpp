@@ -21,7 +21,8 @@ namespace vestran {
 class Ayuda : public QObject {
  public:
   Ayuda();
-  // Shows the help (one window, raised when it is open already).
+  // Shows the help (one window, raised when it is open already), at the part the asking
+  // window names in its property "seccionDeAyuda", when it names one.
   void mostrar();
   // The help window, while it is open.
   QWidget* ventana() const { return ventana_; }

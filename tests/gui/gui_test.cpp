@@ -1,10 +1,12 @@
 // The windows, headless: start modes, batch mode and its status file, the buttons, and
 // the frame chooser driven by real clicks.
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -13,6 +15,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -26,9 +30,11 @@
 #include "MainForm/DialogoFinal.hpp"
 #include "MainForm/InteraccionQt.hpp"
 #include "MainForm/TMForm.hpp"
+#include "MainForm/VentanaHorario.hpp"
 #include "Plantihoras/TPlantillas.hpp"
 #include "generar_centro/CentroGenerado.hpp"
 #include "mensajes/Mensajes.hpp"
+#include "simular_soluc/Planificador.hpp"
 #include "store/os/paths.hpp"
 #include "store/table/table.hpp"
 #include "ventanas/Ayuda.hpp"
@@ -71,8 +77,10 @@ class Usuario : public Interaccion {
     mensajes << texto;
     informativos << informativo;
   }
-  TrasFinal finalizado(QWidget*, const Resumen& r, const QString& d, bool restaurable) override {
+  TrasFinal finalizado(QWidget*, const Resumen& r, const QString& d, bool restaurable,
+                       const std::filesystem::path& horario) override {
     mensajes << qtexto(kProcesoFinalizado);
+    horariosOfrecidos.push_back(horario);
     resumenes.push_back(r);
     detalles << d;
     restaurables.push_back(restaurable);
@@ -95,6 +103,13 @@ class Usuario : public Interaccion {
     return marcos;
   }
   void ayuda() override { ++ayudas; }
+  std::optional<QString> elegirResultado(QWidget*) override { return resultadoElegido; }
+  void verHorario(QWidget*, const std::filesystem::path& resultado) override {
+    horariosVistos.push_back(resultado);
+  }
+  std::vector<std::filesystem::path> horariosOfrecidos;  // what each end box offered to see
+  std::optional<QString> resultadoElegido;
+  std::vector<std::filesystem::path> horariosVistos;
   std::vector<Resumen> resumenes;
   std::function<void()> mientrasTrabaja;  // runs in the middle of the export
 };
@@ -106,6 +121,32 @@ std::string leer(const std::filesystem::path& p) {
 
 void escribir(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A result with a clash (teacher JGL twice on Monday at 1 in frame M) and a lesson
+// without a session.
+std::string resultadoConProblemas() {
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<datosGHC><profesores><profesor><nombre>JGL</nombre><nombreCompleto>García López, Juana</nombreCompleto></profesor>
+<profesor><nombre>PRR</nombre><nombreCompleto>Pérez Ruiz, Rosa</nombreCompleto></profesor></profesores>
+<aulas><aula><nombre>A1</nombre></aula><aula><nombre>A2</nombre></aula></aulas>
+<marcosDeHorario><marcoHorario id="M" nombre="Mañana">
+<tramo><submarco>M</submarco><dia>0</dia><indice>1</indice><horaEntrada>08:00:00</horaEntrada><horaSalida>08:55:00</horaSalida><Tipo>Lectiva</Tipo></tramo>
+<tramo><submarco>M</submarco><dia>1</dia><indice>1</indice><horaEntrada>08:00:00</horaEntrada><horaSalida>08:55:00</horaSalida><Tipo>Lectiva</Tipo></tramo>
+<tramo><submarco>M</submarco><dia>0</dia><indice>2</indice><horaEntrada>09:00:00</horaEntrada><horaSalida>09:55:00</horaSalida><Tipo>Lectiva</Tipo></tramo>
+</marcoHorario></marcosDeHorario>
+<grupos><grupo submarco="M"><nombre>1A</nombre></grupo><grupo submarco="M"><nombre>2B</nombre></grupo></grupos>
+<sesionesLectivas>
+<sesion id="10"><materia>Música</materia><profesor>JGL</profesor><grupo>1A</grupo><distribucionSemanal><distribucionVariable><numSesiones>2</numSesiones></distribucionVariable></distribucionSemanal><tarea/></sesion>
+<sesion id="11"><materia>Inglés</materia><profesor>PRR</profesor><grupo>1A</grupo><distribucionSemanal><distribucionVariable><numSesiones>1</numSesiones></distribucionVariable></distribucionSemanal><tarea/></sesion>
+<sesion id="12"><materia>Dibujo</materia><profesor>JGL</profesor><grupo>2B</grupo><distribucionSemanal><distribucionVariable><numSesiones>1</numSesiones></distribucionVariable></distribucionSemanal><tarea/></sesion>
+</sesionesLectivas>
+<horario>
+<tramo dia="0" indice="1" marco="M"><aula id="A1"><sesion>10</sesion><profesor>JGL</profesor></aula></tramo>
+<tramo dia="0" indice="1" marco="M"><aula id="A2"><sesion>12</sesion><profesor>JGL</profesor></aula></tramo>
+<tramo dia="1" indice="1" marco="M"><aula id="A2"><sesion/><profesor>PRR</profesor></aula></tramo>
+</horario></datosGHC>
+)";
 }
 
 const char* kDosMarcos = R"(<datosGHC><materias><materia>Música</materia></materias>
@@ -573,7 +614,68 @@ class GuiTest : public QObject {
                                  std::filesystem::absolute(ruta("ResultadoVestrancentro.xml")))));
     QCOMPARE(qtexto(r.lineas[1]), QStringLiteral("Clases escritas en el horario: 200"));
     QVERIFY(std::filesystem::exists(ruta("ResultadoVestrancentro.xml")));
+    // The import's end box offers its timetable; the export's has none to offer.
+    QCOMPARE(usuario.horariosOfrecidos,
+             (std::vector<std::filesystem::path>{{}, ruta("ResultadoVestrancentro.xml")}));
     importa->close();
+    // The main window opens any result's timetable, beside the two jobs.
+    usuario.resultadoElegido = QString::fromStdString(ruta("ResultadoVestrancentro.xml").string());
+    auto otra = arrancar(usuario, {});
+    QTest::mouseClick(otra->BHorario, Qt::LeftButton);
+    QCOMPARE(usuario.horariosVistos,
+             std::vector<std::filesystem::path>{ruta("ResultadoVestrancentro.xml")});
+    QVERIFY(otra->BExportar->isEnabled());
+    otra->close();
+  }
+
+  // The timetable view: a group's week by name with its hours placed against those asked
+  // for; the keyboard moves to a teacher, found by typing, and to a room; a clash and a
+  // lesson without a session show in red; the printable file has a page per week.
+  void theTimetableViewShowsAWeekByNameAndWhatIsWrong() {
+    escribir(ruta("resultado.xml"), resultadoConProblemas());
+    QString impreso;
+    VentanaHorario v(
+        Horario::leer(ruta("resultado.xml")), QString::fromStdString(ruta("").string()), nullptr,
+        [&](const QString&) {
+          return std::optional(QString::fromStdString(ruta("h.html").string()));
+        },
+        [&](const QString& archivo) { impreso = archivo; });
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QCOMPARE(v.nombre->currentText(), QStringLiteral("1A"));
+    QCOMPARE(v.horas->text(), QStringLiteral("1A: 1 de 3 horas"));
+    QVERIFY(v.horas->styleSheet().contains("#b00000"));
+    QTableWidget* t = v.rejilla();
+    QVERIFY(t != nullptr);
+    QCOMPARE(t->horizontalHeaderItem(0)->text(), QStringLiteral("Lunes"));
+    QCOMPARE(t->verticalHeaderItem(0)->text(), QString::fromUtf8("1ª 08:00–08:55"));
+    QCOMPARE(t->item(0, 0)->text(), QString::fromUtf8("Música\nGarcía López, Juana\nA1"));
+    QCOMPARE(t->item(0, 0)->background().color(), QColor(0xff, 0xe0, 0xe0));  // the clash
+    QVERIFY(v.problemas->text().contains("1 choque y 1 clase sin su sesión"));
+    QCOMPARE(v.lista->count(), 2);
+    QCOMPARE(v.lista->item(0)->foreground().color(), QColor(0xb0, 0x00, 0x00));
+
+    // The keyboard alone: Down in "Ver" goes to the teachers, then a name is typed.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(v.vista));
+    QTest::keyClick(v.vista, Qt::Key_Down);
+    QCOMPARE(v.vista->currentText(), QStringLiteral("Profesores"));
+    QTest::keyClick(v.vista, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(v.nombre));
+    v.nombre->lineEdit()->selectAll();
+    QTest::keyClicks(v.nombre->lineEdit(), QStringLiteral("rez"));
+    QTest::keyClick(v.nombre->lineEdit(), Qt::Key_Return);
+    QCOMPARE(v.horas->text(), QString::fromUtf8("Pérez Ruiz, Rosa: 0 de 1 hora"));
+    QTest::keyClick(v.vista, Qt::Key_Down);
+    QCOMPARE(v.vista->currentText(), QStringLiteral("Aulas"));
+    QCOMPARE(v.rejilla()->item(0, 0)->text(), QString::fromUtf8("Música\n1A\nGarcía López, Juana"));
+
+    v.guardarParaImprimir(todasLasFichas(v.horario(), Vista::grupos), "grupos");
+    QCOMPARE(impreso, QString::fromStdString(ruta("h.html").string()));
+    const std::string pagina = leer(ruta("h.html"));
+    QVERIFY(pagina.find("<h1>Grupo 1A</h1>") != std::string::npos);
+    QVERIFY(pagina.find("<td class=\"choque\">") != std::string::npos);
+    QTest::keyClick(&v, Qt::Key_Escape);
+    QVERIFY(!v.isVisible());
   }
 
   void theEndOfRunBoxShowsTheSummaryAndTheReportAndCloses() {
@@ -1000,12 +1102,14 @@ class GuiTest : public QObject {
     QVERIFY(caja.grab().save(carpeta + "/fin-de-exportacion.png"));
     caja.close();
 
-    // The example's result chosen again for an import: the doubled timetable, in red.
-    generador::escribirSolucion(ruta("DTEMP"));
+    // The example's result chosen again for an import: the doubled timetable, in red. The
+    // planner stand-in solves it as the demo does.
+    simulador::simular({ruta("DTEMP")});
     const std::filesystem::path copia = ruta("centro-ejemplo.xml");
     std::filesystem::copy_file(ejemplo ? std::filesystem::path(ejemplo) : ruta("centro.xml"), copia,
                                std::filesystem::copy_options::overwrite_existing);
     Usuario importa;
+    importa.siONo = {true};  // yes, add the lessons to the result chosen again
     importa.documentos = {
         QString::fromStdString(copia.string()),
         QString::fromStdString(ruta("ResultadoVestrancentro-ejemplo.xml").string())};
@@ -1015,6 +1119,24 @@ class GuiTest : public QObject {
       form->close();
     }
     QCOMPARE(importa.resumenes.size(), std::size_t{2});
+
+    // The example's timetable: a group's week, and a result with a clash and a lesson
+    // without a session.
+    {
+      VentanaHorario grupo(Horario::leer(ruta("ResultadoVestrancentro-ejemplo.xml")),
+                           QString::fromStdString(ruta("").string()));
+      grupo.show();
+      grupo.mostrar(Vista::grupos, *grupo.horario().buscar(Vista::grupos, "1º ESO A"));
+      QVERIFY(QTest::qWaitForWindowExposed(&grupo));
+      QVERIFY(grupo.grab().save(carpeta + "/horario-de-un-grupo.png"));
+      escribir(ruta("resultado-con-problemas.xml"), resultadoConProblemas());
+      VentanaHorario problemas(Horario::leer(ruta("resultado-con-problemas.xml")),
+                               QString::fromStdString(ruta("").string()));
+      problemas.show();
+      problemas.mostrar(Vista::profesores, 0);
+      QVERIFY(QTest::qWaitForWindowExposed(&problemas));
+      QVERIFY(problemas.grab().save(carpeta + "/horario-con-choques.png"));
+    }
     DialogoFinal repetido(importa.resumenes[1], importa.detalles[1], false, nullptr);
     repetido.show();
     QVERIFY(QTest::qWaitForWindowExposed(&repetido));

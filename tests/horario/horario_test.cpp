@@ -54,8 +54,8 @@ std::string resultado(const std::string& tramos) {
 std::string tramo(int dia, int indice, const char* marco, const char* aula, const char* sesion,
                   const char* profesor = "JGL") {
   return "<tramo dia=\"" + std::to_string(dia) + "\" indice=\"" + std::to_string(indice) +
-         "\" marco=\"" + marco + "\"><aula " + aula + "><sesion>" + sesion +
-         "</sesion><profesor>" + profesor + "</profesor></aula></tramo>\n";
+         "\" marco=\"" + marco + "\"><aula " + aula + "><sesion>" + sesion + "</sesion><profesor>" +
+         profesor + "</profesor></aula></tramo>\n";
 }
 
 Horario horarioDe(const std::string& tramos) {
@@ -73,8 +73,8 @@ std::vector<std::string> celdas(const Horario& h, Vista v, std::string_view nomb
     for (std::size_t hora = 0; hora < s.celdas.size(); ++hora) {
       for (std::size_t d = 0; d < s.celdas[hora].size(); ++d) {
         for (std::size_t c : s.celdas[hora][d]) {
-          std::string texto = m.id + std::to_string(m.dias[d]) + "/" +
-                              std::to_string(m.horas[hora].indice) + ":";
+          std::string texto =
+              m.id + std::to_string(m.dias[d]) + "/" + std::to_string(m.horas[hora].indice) + ":";
           for (const std::string& l : h.enCelda(v, h.clases()[c])) texto += " " + l;
           out.push_back(texto + (h.enChoque(c) ? " !" : ""));
         }
@@ -85,10 +85,9 @@ std::vector<std::string> celdas(const Horario& h, Vista v, std::string_view nomb
 }
 
 TEST(Horario, EveryGroupTeacherAndRoomHasItsWeekWithNamesNotCodes) {
-  const Horario h = horarioDe(tramo(0, 1, "M", "id=\"A1\"", "10") +
-                              tramo(1, 2, "M", "anonima=\"Desdoble\"", "10") +
-                              tramo(0, 2, "M", "id=\"A2\"", "11", "PRR") +
-                              tramo(0, 1, "T", "id=\"A1\"", "12"));
+  const Horario h = horarioDe(
+      tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(1, 2, "M", "anonima=\"Desdoble\"", "10") +
+      tramo(0, 2, "M", "id=\"A2\"", "11", "PRR") + tramo(0, 1, "T", "id=\"A1\"", "12"));
   EXPECT_EQ(celdas(h, Vista::grupos, "1A"),
             (std::vector<std::string>{"M0/1: Música García López, Juana A1",
                                       "M0/2: Inglés Pérez Ruiz, Rosa A2",
@@ -122,25 +121,34 @@ TEST(Horario, ClashesAndLessonsTheDocumentCannotPlaceAreMarked) {
       {"a teacher in two lessons at once",
        tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(0, 1, "T", "id=\"A2\"", "12") +
            tramo(0, 1, "M", "id=\"A2\"", "12"),
-       1, {}, "1 de 3 horas"},
+       1,
+       {},
+       "1 de 3 horas"},
       {"a room in two lessons at once, and a generic room twice (no clash)",
        tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(0, 1, "M", "id=\"A1\"", "11", "PRR") +
            tramo(1, 1, "M", "anonima=\"Desdoble\"", "11", "PRR") +
            tramo(1, 1, "M", "anonima=\"Desdoble\"", "12"),
-       2, {}, "3 de 3 horas"},  // the room, and group 1A (Música and Inglés at M0/1)
+       2,
+       {},
+       "3 de 3 horas"},  // the room, and group 1A (Música and Inglés at M0/1)
       {"a lesson without a session",
        tramo(0, 1, "M", "id=\"A1\"", "10") + "<tramo dia=\"0\" indice=\"2\" marco=\"M\"><aula "
-                                              "id=\"A1\"><sesion/><profesor>JGL</profesor></aula>"
-                                              "</tramo>\n",
-       0, {"sin sesión, García López, Juana, el lunes a la hora 2", "no tiene sesión"},
+                                             "id=\"A1\"><sesion/><profesor>JGL</profesor></aula>"
+                                             "</tramo>\n",
+       0,
+       {"sin sesión, García López, Juana, el lunes a la hora 2", "no tiene sesión"},
        "1 de 3 horas"},
       {"a session, a frame and a room the document does not have",
-       tramo(0, 1, "X", "id=\"Z9\"", "99"), 0,
+       tramo(0, 1, "X", "id=\"Z9\"", "99"),
+       0,
        {"su sesión 99 no está en el documento", "su marco horario 'X' no está en el documento",
         "su aula 'Z9' no está en el documento"},
        "0 de 3 horas"},
-      {"a period the frame does not have", tramo(4, 7, "M", "id=\"A1\"", "10"), 0,
-       {"su marco horario no tiene esa hora"}, "1 de 3 horas"},
+      {"a period the frame does not have",
+       tramo(4, 7, "M", "id=\"A1\"", "10"),
+       0,
+       {"su marco horario no tiene esa hora"},
+       "1 de 3 horas"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,9 +163,9 @@ TEST(Horario, ClashesAndLessonsTheDocumentCannotPlaceAreMarked) {
     for (const std::string& p : c.problemas) EXPECT_NE(todos.find(p), std::string::npos) << todos;
     EXPECT_EQ(horasDeFicha(h.fichas(Vista::grupos)[*h.buscar(Vista::grupos, "1A")]), c.horasDe1A);
   }
-  const Horario h = horarioDe(tramo(0, 1, "M", "id=\"A1\"", "10") +
-                              tramo(0, 1, "T", "id=\"A2\"", "12") +
-                              tramo(0, 1, "M", "id=\"A2\"", "12"));
+  const Horario h =
+      horarioDe(tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(0, 1, "T", "id=\"A2\"", "12") +
+                tramo(0, 1, "M", "id=\"A2\"", "12"));
   EXPECT_EQ(h.enPalabras(h.choques()[0]),
             "El profesor García López, Juana tiene 2 clases el lunes a la hora 1: Música (línea "
             "4); Dibujo (línea 6).");
@@ -165,8 +173,8 @@ TEST(Horario, ClashesAndLessonsTheDocumentCannotPlaceAreMarked) {
 }
 
 TEST(Horario, AWeekAsTextAndAsPagesToPrint) {
-  const Horario h = horarioDe(tramo(0, 1, "M", "id=\"A1\"", "10") +
-                              tramo(1, 2, "M", "id=\"A2\"", "11", "PRR"));
+  const Horario h =
+      horarioDe(tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(1, 2, "M", "id=\"A2\"", "11", "PRR"));
   EXPECT_EQ(semanaEnTexto(h, Vista::grupos, *h.buscar(Vista::grupos, "1A"), 10),
             "Grupo 1A: 2 de 3 horas\n"
             "\n"

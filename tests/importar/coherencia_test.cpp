@@ -57,9 +57,10 @@ std::string escuela(const std::vector<std::string>& materias, int primeraSesion 
   return documento(s + "</sesionesLectivas>");
 }
 
-const std::vector<std::string> kMaterias = {"Educación Física",
-                                            "Educación Plástica, Visual y Audiovisual",
-                                            "Matemáticas", "Lengua", "Inglés", "Música"};
+const std::vector<std::string> kMaterias = {
+    "Educación Física", "Educación Plástica, Visual y Audiovisual",
+    "Matemáticas",      "Lengua",
+    "Inglés",           "Música"};
 
 class Coherencia : public ::testing::Test {
  protected:
@@ -76,8 +77,7 @@ class Coherencia : public ::testing::Test {
   // The planner solves the tables in place; its solution is dated `antes` ago.
   void resolver(std::chrono::minutes antes = std::chrono::minutes(0)) {
     generador::escribirSolucion(planificador());
-    fs::last_write_time(planificador() / "SOLUC.DBF",
-                        fs::file_time_type::clock::now() - antes);
+    fs::last_write_time(planificador() / "SOLUC.DBF", fs::file_time_type::clock::now() - antes);
   }
   ResultadoImportacion importar(const fs::path& documento) {
     return vestran::importar({documento, planificador()});

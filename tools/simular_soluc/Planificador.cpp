@@ -60,6 +60,8 @@ Resumen simular(const Opciones& opciones) {
   {
     Table t = Table::open(dir, "DIASHORAST");
     for (t.first(); !t.eof(); t.next()) {
+      // Breaks are no teaching periods.
+      if (t.hasField("CL_TIPO") && t.text("CL_TIPO") == "Recreo") continue;
       periodosPorLetra[t.text("MARCO")].push_back({t.integer("DIA"), t.integer("HORA")});
     }
   }

@@ -1,0 +1,283 @@
+#include "MainForm/VentanaHorario.hpp"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "horario/HorarioEnPalabras.hpp"
+#include "mensajes/Mensajes.hpp"
+#include "store/os/paths.hpp"
+#include "store/os/replacing.hpp"
+#include "ventanas/Componentes.hpp"
+
+namespace vestran {
+
+namespace {
+
+const QColor kRojo(0xb0, 0x00, 0x00);
+const QColor kFondoDeChoque(0xff, 0xe0, 0xe0);
+const QColor kFondoDeRecreo(0xf0, 0xf0, 0xf0);
+
+QString desde(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
+                               ElegirArchivo elegirArchivo, Abrir abrir)
+    : QDialog(padre),
+      horario_(std::move(horario)),
+      carpeta_(std::move(carpeta)),
+      elegirArchivo_(std::move(elegirArchivo)),
+      abrir_(std::move(abrir)) {
+  setWindowTitle(QStringLiteral("Horario de %1").arg(desde(horario_.nombre())));
+  setSizeGripEnabled(true);
+  // F1 opens the help where it speaks of this window.
+  setProperty("seccionDeAyuda", QStringLiteral("horario"));
+  const int letra = fontMetrics().averageCharWidth();
+  resize(letra * 160, fontMetrics().lineSpacing() * 46);
+
+  auto* capa = new QVBoxLayout(this);
+  auto* arriba = new QHBoxLayout;
+  auto* verLabel = new QLabel(QStringLiteral("&Ver:"), this);
+  vista = new QComboBox(this);
+  vista->addItems({QStringLiteral("Grupos"), QStringLiteral("Profesores"), QStringLiteral("Aulas")});
+  verLabel->setBuddy(vista);
+  auto* nombreLabel = new QLabel(QStringLiteral("&Nombre:"), this);
+  nombre = new QComboBox(this);
+  nombre->setEditable(true);
+  nombre->setInsertPolicy(QComboBox::NoInsert);
+  nombre->setMinimumContentsLength(36);
+  nombre->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  nombre->completer()->setFilterMode(Qt::MatchContains);
+  nombre->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+  nombreLabel->setBuddy(nombre);
+  arriba->addWidget(verLabel);
+  arriba->addWidget(vista);
+  arriba->addSpacing(letra * 2);
+  arriba->addWidget(nombreLabel);
+  arriba->addWidget(nombre, 1);
+  capa->addLayout(arriba);
+
+  horas = new QLabel(this);
+  QFont negrita = horas->font();
+  negrita.setBold(true);
+  horas->setFont(negrita);
+  capa->addWidget(horas);
+
+  semanas = new QTabWidget(this);
+  capa->addWidget(semanas, 1);
+
+  problemas = new QLabel(this);
+  problemas->setWordWrap(true);
+  problemas->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+  capa->addWidget(problemas);
+  lista = new QListWidget(this);
+  lista->setMaximumHeight(fontMetrics().lineSpacing() * 6);
+  capa->addWidget(lista);
+  const std::size_t nChoques = horario_.choques().size();
+  const std::size_t nProblemas = horario_.problemas().size();
+  for (const Choque& c : horario_.choques()) {
+    auto* item = new QListWidgetItem(desde(horario_.enPalabras(c)), lista);
+    item->setForeground(kRojo);
+  }
+  for (const std::string& p : horario_.problemas()) {
+    auto* item = new QListWidgetItem(desde(p), lista);
+    item->setForeground(kRojo);
+  }
+  if (nChoques + nProblemas == 0) {
+    problemas->setStyleSheet({});
+    problemas->setText(QStringLiteral("Sin choques, y todas las clases tienen su sesión, su marco "
+                                      "y su aula."));
+    lista->hide();
+  } else {
+    problemas->setText(
+        QStringLiteral("Revise antes de llevar el horario a Colmeda: %1 %2 y %3 %4.")
+            .arg(nChoques)
+            .arg(nChoques == 1 ? QStringLiteral("choque") : QStringLiteral("choques"))
+            .arg(nProblemas)
+            .arg(nProblemas == 1 ? QStringLiteral("clase sin su sesión, su marco o su aula")
+                                 : QStringLiteral("clases sin su sesión, su marco o su aula")));
+  }
+
+  auto* abajo = new QHBoxLayout;
+  imprimir = new QPushButton(QStringLiteral("&Guardar para imprimir…"), this);
+  cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+  imprimir->setAutoDefault(false);
+  cerrar->setAutoDefault(false);
+  abajo->addWidget(imprimir);
+  abajo->addStretch(1);
+  abajo->addWidget(cerrar);
+  capa->addLayout(abajo);
+
+  connect(vista, &QComboBox::currentIndexChanged, this, [this](int i) {
+    actual_ = static_cast<Vista>(i);
+    llenarNombres();
+  });
+  connect(nombre, &QComboBox::activated, this, [this] { elegirNombre(); });
+  connect(nombre->lineEdit(), &QLineEdit::returnPressed, this, [this] { elegirNombre(); });
+  connect(imprimir, &QPushButton::clicked, this, &VentanaHorario::menuDeImprimir);
+  connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
+  llenarNombres();
+  vista->setFocus();
+}
+
+QTableWidget* VentanaHorario::rejilla() const {
+  return semanas->count() > 0 ? qobject_cast<QTableWidget*>(semanas->widget(0)) : nullptr;
+}
+
+void VentanaHorario::llenarNombres() {
+  nombre->blockSignals(true);
+  nombre->clear();
+  for (const Ficha& f : horario_.fichas(actual_)) {
+    nombre->addItem(desde(f.codigo != f.nombre ? f.nombre + " (" + f.codigo + ")" : f.nombre));
+  }
+  nombre->blockSignals(false);
+  if (!horario_.fichas(actual_).empty()) {
+    nombre->setCurrentIndex(0);
+    mostrar(actual_, 0);
+  } else {
+    semanas->clear();
+    horas->setText(QStringLiteral("El documento no tiene ninguno."));
+  }
+}
+
+void VentanaHorario::elegirNombre() {
+  int i = nombre->findText(nombre->currentText(), Qt::MatchFixedString);
+  if (i < 0) {
+    if (const auto f = horario_.buscar(actual_, nombre->currentText().toStdString())) {
+      i = static_cast<int>(*f);
+    }
+  }
+  if (i < 0) i = nombre->findText(nombre->currentText(), Qt::MatchContains);
+  if (i < 0) return;
+  nombre->setCurrentIndex(i);
+  mostrar(actual_, static_cast<std::size_t>(i));
+}
+
+void VentanaHorario::mostrar(Vista v, std::size_t ficha) {
+  if (v != actual_) {
+    vista->setCurrentIndex(static_cast<int>(v));  // fills the names and shows the first
+  }
+  nombre->setCurrentIndex(static_cast<int>(ficha));
+  const Ficha& f = horario_.fichas(v)[ficha];
+  const bool faltan = f.horasPedidas && f.horasColocadas != *f.horasPedidas;
+  horas->setText(desde(f.nombre + ": " + horasDeFicha(f)));
+  horas->setStyleSheet(faltan ? QStringLiteral("color: #b00000;") : QString());
+  horas->setToolTip(faltan ? QStringLiteral("Las horas colocadas no son las que piden sus "
+                                            "sesiones: revise el horario en Dalmerin.")
+                           : QString());
+  semanas->clear();
+  for (const Semana& s : horario_.semanas(v, ficha)) {
+    const MarcoDelHorario& marco = horario_.marcos()[s.marco];
+    auto* t = new QTableWidget(static_cast<int>(marco.horas.size()),
+                               static_cast<int>(marco.dias.size()), semanas);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setWordWrap(true);
+    t->setTabKeyNavigation(false);
+    QStringList dias;
+    for (std::int32_t d : marco.dias) dias << desde(diaConMayuscula(d));
+    t->setHorizontalHeaderLabels(dias);
+    QStringList horasDelMarco;
+    for (const HoraDelMarco& h : marco.horas) horasDelMarco << desde(etiquetaDeHora(h));
+    t->setVerticalHeaderLabels(horasDelMarco);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    t->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (std::size_t h = 0; h < marco.horas.size(); ++h) {
+      const bool lectiva = marco.horas[h].tipo.empty() || marco.horas[h].tipo == "Lectiva";
+      for (std::size_t d = 0; d < marco.dias.size(); ++d) {
+        QStringList lineas;
+        bool choque = false;
+        for (std::size_t c : s.celdas[h][d]) {
+          // Lessons that share a cell stand apart.
+          if (!lineas.isEmpty()) lineas << QStringLiteral("———");
+          for (const std::string& l : horario_.enCelda(v, horario_.clases()[c])) lineas << desde(l);
+          choque = choque || horario_.enChoque(c);
+        }
+        auto* celda = new QTableWidgetItem(lineas.join('\n'));
+        if (choque) {
+          celda->setBackground(kFondoDeChoque);
+          celda->setForeground(kRojo);
+          celda->setToolTip(QStringLiteral("Choque: un profesor, un grupo o un aula con dos "
+                                           "clases a la vez."));
+        } else if (!lectiva) {
+          celda->setBackground(kFondoDeRecreo);
+        }
+        t->setItem(static_cast<int>(h), static_cast<int>(d), celda);
+      }
+    }
+    semanas->addTab(t, QStringLiteral("Marco horario %1").arg(desde(marco.enPalabras())));
+  }
+  if (semanas->count() == 0) {
+    auto* vacio = new QLabel(QStringLiteral("No tiene clases en el horario."), semanas);
+    vacio->setAlignment(Qt::AlignCenter);
+    semanas->addTab(vacio, QStringLiteral("Sin clases"));
+  }
+}
+
+void VentanaHorario::menuDeImprimir() {
+  QMenu menu(this);
+  const int ficha = nombre->currentIndex();
+  const QString cual = ficha >= 0 ? nombre->itemText(ficha) : QString();
+  if (ficha >= 0) {
+    menu.addAction(QStringLiteral("Solo %1").arg(cual), this, [this, ficha, cual] {
+      guardarParaImprimir({{actual_, static_cast<std::size_t>(ficha)}}, cual);
+    });
+  }
+  const QString deLaVista = vista->currentText().toLower();
+  menu.addAction(QStringLiteral("Todos los %1").arg(deLaVista), this, [this, deLaVista] {
+    guardarParaImprimir(todasLasFichas(horario_, actual_), deLaVista);
+  });
+  menu.addAction(QStringLiteral("Todos: grupos, profesores y aulas"), this, [this] {
+    guardarParaImprimir(todasLasFichas(horario_, std::nullopt), QStringLiteral("todo"));
+  });
+  menu.exec(imprimir->mapToGlobal(QPoint(0, imprimir->height())));
+}
+
+void VentanaHorario::guardarParaImprimir(const std::vector<FichaElegida>& fichas,
+                                         const QString& nombreDelArchivo) {
+  QString propuesto = QStringLiteral("Horario %1 - %2.html")
+                          .arg(desde(horario_.nombre()).section('.', 0, 0), nombreDelArchivo);
+  propuesto.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+  propuesto = QDir(carpeta_).filePath(propuesto);
+  const std::optional<QString> archivo =
+      elegirArchivo_ ? elegirArchivo_(propuesto)
+                     : [&]() -> std::optional<QString> {
+    const QString elegido = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Guardar el horario para imprimir"), propuesto,
+        QStringLiteral("Página web (*.html)"));
+    return elegido.isEmpty() ? std::nullopt : std::optional(elegido);
+  }();
+  if (!archivo) return;
+  try {
+    os::writeFileAtomically(os::pathFromUtf8(archivo->toStdString()),
+                            horarioParaImprimir(horario_, fichas), os::AtLink::replace);
+  } catch (const os::FileError& e) {
+    QMessageBox::critical(this, qtexto(kTituloAplicacion),
+                          QStringLiteral("No se pudo guardar %1: %2.\nElija otra carpeta.")
+                              .arg(QDir::toNativeSeparators(*archivo), desde(os::describe(e.code()))));
+    return;
+  }
+  if (abrir_) {
+    abrir_(*archivo);
+  } else {
+    // The browser prints it, a page a week, and turns it into PDF.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(*archivo));
+  }
+}
+
+}  // namespace vestran
