@@ -13,6 +13,8 @@ default_packages=(
   libgtest-dev fp-compiler fp-units-db python3 python3-dbf python3-dbfread
   # Qt's Spanish texts, which the desktop program carries
   qt6-translations-l10n
+  # tests: a real browser prints the timetable's pages, and poppler reads the PDF back
+  chromium poppler-utils
 )
 if [ $# -gt 0 ]; then packages=("$@"); else packages=("${default_packages[@]}"); fi
 

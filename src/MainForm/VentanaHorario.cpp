@@ -55,7 +55,8 @@ VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
   auto* arriba = new QHBoxLayout;
   auto* verLabel = new QLabel(QStringLiteral("&Ver:"), this);
   vista = new QComboBox(this);
-  vista->addItems({QStringLiteral("Grupos"), QStringLiteral("Profesores"), QStringLiteral("Aulas")});
+  vista->addItems(
+      {QStringLiteral("Grupos"), QStringLiteral("Profesores"), QStringLiteral("Aulas")});
   verLabel->setBuddy(vista);
   auto* nombreLabel = new QLabel(QStringLiteral("&Nombre:"), this);
   nombre = new QComboBox(this);
@@ -101,8 +102,9 @@ VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
   }
   if (nChoques + nProblemas == 0) {
     problemas->setStyleSheet({});
-    problemas->setText(QStringLiteral("Sin choques, y todas las clases tienen su sesión, su marco "
-                                      "y su aula."));
+    problemas->setText(
+        QStringLiteral("Sin choques, y todas las clases tienen su sesión, su marco "
+                       "y su aula."));
     lista->hide();
   } else {
     problemas->setText(
@@ -212,8 +214,9 @@ void VentanaHorario::mostrar(Vista v, std::size_t ficha) {
         if (choque) {
           celda->setBackground(kFondoDeChoque);
           celda->setForeground(kRojo);
-          celda->setToolTip(QStringLiteral("Choque: un profesor, un grupo o un aula con dos "
-                                           "clases a la vez."));
+          celda->setToolTip(
+              QStringLiteral("Choque: un profesor, un grupo o un aula con dos "
+                             "clases a la vez."));
         } else if (!lectiva) {
           celda->setBackground(kFondoDeRecreo);
         }
@@ -255,11 +258,10 @@ void VentanaHorario::guardarParaImprimir(const std::vector<FichaElegida>& fichas
   propuesto.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
   propuesto = QDir(carpeta_).filePath(propuesto);
   const std::optional<QString> archivo =
-      elegirArchivo_ ? elegirArchivo_(propuesto)
-                     : [&]() -> std::optional<QString> {
-    const QString elegido = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Guardar el horario para imprimir"), propuesto,
-        QStringLiteral("Página web (*.html)"));
+      elegirArchivo_ ? elegirArchivo_(propuesto) : [&]() -> std::optional<QString> {
+    const QString elegido =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Guardar el horario para imprimir"),
+                                     propuesto, QStringLiteral("Página web (*.html)"));
     return elegido.isEmpty() ? std::nullopt : std::optional(elegido);
   }();
   if (!archivo) return;
@@ -267,9 +269,10 @@ void VentanaHorario::guardarParaImprimir(const std::vector<FichaElegida>& fichas
     os::writeFileAtomically(os::pathFromUtf8(archivo->toStdString()),
                             horarioParaImprimir(horario_, fichas), os::AtLink::replace);
   } catch (const os::FileError& e) {
-    QMessageBox::critical(this, qtexto(kTituloAplicacion),
-                          QStringLiteral("No se pudo guardar %1: %2.\nElija otra carpeta.")
-                              .arg(QDir::toNativeSeparators(*archivo), desde(os::describe(e.code()))));
+    QMessageBox::critical(
+        this, qtexto(kTituloAplicacion),
+        QStringLiteral("No se pudo guardar %1: %2.\nElija otra carpeta.")
+            .arg(QDir::toNativeSeparators(*archivo), desde(os::describe(e.code()))));
     return;
   }
   if (abrir_) {

@@ -200,8 +200,11 @@ ExitCode horario(const CommandLine& line) {
                     "Elija otra carpeta o nombre para el archivo."}),
           {.file = os::pathFromUtf8(*line.html), .cause = e.code()});
     }
+    std::size_t semanas = 0;
+    for (const auto& [vista, ficha] : fichas) semanas += h.semanas(vista, ficha).size();
     std::cout << "Para imprimir: " << os::pathForUser(fs::absolute(os::pathFromUtf8(*line.html)))
-              << " (" << fichas.size() << (fichas.size() == 1 ? " semana" : " semanas") << ")\n";
+              << " (" << semanas << (semanas == 1 ? " hoja" : " hojas")
+              << ", una semana cada una)\n";
     return ExitCode::completed;
   }
   if (elegida) {

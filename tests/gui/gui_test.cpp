@@ -18,7 +18,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTimer>
 #include <QtTest>
 
@@ -997,6 +999,28 @@ class GuiTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(ventana));
     QTest::keyClick(ventana, Qt::Key_Escape);
     QVERIFY(!ventana->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // F1 in the timetable view opens the help where it speaks of that view.
+  void f1InTheTimetableViewOpensTheHelpAtItsPart() {
+    escribir(ruta("resultado.xml"), resultadoConProblemas());
+    InteraccionQt real;
+    VentanaHorario v(Horario::leer(ruta("resultado.xml")), QString());
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.activateWindow();
+    QApplication::setActiveWindow(&v);
+    real.ayuda();
+    QWidget* ventana = real.ayudaAbierta().ventana();
+    QVERIFY(ventana != nullptr);
+    auto* texto = ventana->findChild<QTextBrowser*>();
+    QVERIFY(QTest::qWaitForWindowExposed(ventana));
+    QVERIFY(texto->verticalScrollBar()->value() > 0);
+    const QTextCursor arriba = texto->cursorForPosition(QPoint(4, 4));
+    QVERIFY2(arriba.block().text().contains("Ver el horario"), qPrintable(arriba.block().text()));
+    ventana->close();
+    v.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
