@@ -9,8 +9,9 @@
 #  5. a batch export of the example through the system's file dialog, the path typed in
 #     it (a folder with accents on drive C:, the tables on another drive): the chooser, the
 #     end box, Transformado=1 beside vestran.exe, the six tables;
-#  6. a batch import through the system's file dialog, with a solution written by the
-#     planner stand-in: Transformado=1, the result beside the document, the document as it was;
+#  6. a batch import through the system's file dialog, which opens with the document
+#     exported chosen already, with a solution written by the planner stand-in:
+#     Transformado=1, the result beside the document, the document as it was;
 #  7. the silent uninstall: the program gone, the user's documents and tables kept.
 # Arguments: INSTALLER.exe CAPTURAS_FOLDER SIMULAR_SOLUC (the Linux build's planner stand-in)
 set -euo pipefail
@@ -183,11 +184,11 @@ echo "   Importación por lotes con el diálogo de Windows" >&2
 "$simular_soluc" --dir "$tables" >/dev/null
 rm -f "$app/Dalmerin.ini"
 VESTRAN_DTEMP=$(windows_path "$tables") "$wine" "$app/vestran.exe" importar x >/dev/null 2>&1 &
-# First the reminder to open the document Colmeda exported, then the dialog.
+# First the reminder to open the document Colmeda exported, then the dialog, which opens
+# with that very document chosen: Return takes it.
 press_until_gone "$(window "^TransVestranColmeda$")" Return
 dialog=$(window "^Seleccione Archivo XML obtenido de COLMEDA$")
-xdotool windowfocus --sync "$dialog" >/dev/null 2>&1 || true
-xdotool type --delay 30 "$documents\\centro ejemplo.xml"
+sleep 1
 keys "$dialog" Return
 press_until_gone "$(window "^TransVestranColmeda$")" Return
 wait_for_exit
