@@ -35,23 +35,30 @@ std::optional<Table> abrir(const fs::path& dir, std::string_view tabla) {
   }
 }
 
-// Each row of the table as one text: its values of `campos`, in that order.
-std::unordered_map<std::string, std::size_t> filasDe(Table& t,
-                                                     const std::vector<std::string>& campos) {
-  std::unordered_map<std::string, std::size_t> filas;
+// How many times each row stands in the table: its stored bytes when both tables store
+// rows alike (the usual case, and fast), else its values of `campos` as texts.
+using Filas = std::unordered_map<std::string_view, std::size_t>;
+Filas filasDe(Table& t, bool enBytes, const std::vector<std::string>& campos,
+              std::vector<std::string>& textos) {
+  Filas filas;
+  filas.reserve(t.rowCount());
+  if (!enBytes) textos.reserve(t.rowCount());
   for (t.first(); !t.eof(); t.next()) {
+    if (enBytes) {
+      ++filas[t.rowBytes()];
+      continue;
+    }
     std::string fila;
     for (const std::string& c : campos) {
       if (t.hasField(c)) fila += t.text(c);
       fila += '\x1f';
     }
-    ++filas[fila];
+    ++filas[textos.emplace_back(std::move(fila))];
   }
   return filas;
 }
 
-std::size_t sinPareja(const std::unordered_map<std::string, std::size_t>& de,
-                      const std::unordered_map<std::string, std::size_t>& en) {
+std::size_t sinPareja(const Filas& de, const Filas& en) {
   std::size_t n = 0;
   for (const auto& [fila, veces] : de) {
     const auto otra = en.find(fila);
@@ -100,9 +107,11 @@ ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const
     FilasCambiadas f{tabla};
     std::vector<std::string> campos;
     for (const dbase::Field* campo : ahora->fields()) campos.push_back(campo->name);
-    const auto filasAhora = filasDe(*ahora, campos);
+    const bool enBytes = antes && antes->sameLayoutAs(*ahora);
+    std::vector<std::string> textosAhora, textosAntes;  // what the rows' views point into
+    const Filas filasAhora = filasDe(*ahora, enBytes, campos, textosAhora);
     if (antes) {
-      const auto filasAntes = filasDe(*antes, campos);
+      const Filas filasAntes = filasDe(*antes, enBytes, campos, textosAntes);
       f.antes = antes->rowCount();
       f.nuevas = sinPareja(filasAhora, filasAntes);
       f.quitadas = sinPareja(filasAntes, filasAhora);

@@ -50,7 +50,8 @@ TEST(Imprimible, ABrowserPrintsEachGroupsWeekOnAnA4PageOfItsOwn) {
            "--print-to-pdf=" + utf8(dir / "grupos.pdf"), "file://" + utf8(dir / "grupos.html")});
   ASSERT_TRUE(fs::exists(dir / "grupos.pdf")) << impreso.err;
   const std::string info = run({VESTRAN_PDFINFO, utf8(dir / "grupos.pdf")}).out;
-  EXPECT_NE(info.find("Pages:           " + std::to_string(grupos.size()) + "\n"), std::string::npos)
+  EXPECT_NE(info.find("Pages:           " + std::to_string(grupos.size()) + "\n"),
+            std::string::npos)
       << info;
   // A4 across: 842 points wide.
   EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page size: +841\.\d+ x 59\d\.\d+ pts \(A4\))")))

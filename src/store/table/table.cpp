@@ -201,6 +201,27 @@ std::vector<const dbase::Field*> Table::fields() const {
   return visible;
 }
 
+bool Table::sameLayoutAs(const Table& other) const {
+  if (codePage_.number() != other.codePage_.number() ||
+      header_.fields.size() != other.header_.fields.size() ||
+      header_.recordLength != other.header_.recordLength) {
+    return false;
+  }
+  for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+    const dbase::Field& a = header_.fields[i];
+    const dbase::Field& b = other.header_.fields[i];
+    if (a.name != b.name || a.type != b.type || a.width != b.width || a.offset != b.offset) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string_view Table::rowBytes() const {
+  const std::string_view r = currentRecord();
+  return r.empty() ? r : r.substr(1);
+}
+
 std::size_t Table::rowCount() const {
   std::size_t n = 0;
   for (std::size_t i = 0; i < rowsInFile_; ++i) n += isLive(i) ? 1 : 0;

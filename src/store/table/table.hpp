@@ -86,6 +86,12 @@ class Table {
   std::string typeName(std::string_view name) const;
   // Live rows (deleted ones are not rows).
   std::size_t rowCount() const;
+  // Whether the other table stores its rows in the same bytes: the same fields, of the
+  // same types and widths, in the same order, and the same code page.
+  bool sameLayoutAs(const Table& other) const;
+  // The current row's stored bytes, its deletion mark aside; valid until the table
+  // changes or closes.
+  std::string_view rowBytes() const;
 
   // Rows come in stored order; deleted rows are skipped. Moving posts a pending row.
   void first();
