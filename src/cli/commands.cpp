@@ -7,6 +7,7 @@
 #include <string>
 
 #include "exportar/Exportacion.hpp"
+#include "exportar/MarcosHorarios.hpp"
 #include "exportar/Restauracion.hpp"
 #include "horario/Horario.hpp"
 #include "horario/HorarioEnPalabras.hpp"

@@ -1,4 +1,4 @@
-#include "exportar/Exportacion.hpp"
+#include "exportar/EjecucionDeExportacion.hpp"
 
 #include <algorithm>
 #include <array>
@@ -17,18 +17,20 @@
 
 namespace vestran {
 
-// The builders in the order the run calls them; later ones read what earlier ones wrote.
-const Exportacion::Paso Exportacion::kPasos[] = {
-    {"ASIGNOMT", &Exportacion::ExportarMaterias}, {"ASIGNOMT", &Exportacion::ExportarTareas},
-    {"PROFT", &Exportacion::ExportarProfesores},  {"AULAT", &Exportacion::ExportarAulas},
-    {"DIASHORAST", &Exportacion::ExportarMarcos}, {"GRUPOST", &Exportacion::ExportarGrupos},
-    {"ASIGT", &Exportacion::ExportarSesiones},
+const EjecucionDeExportacion::Paso EjecucionDeExportacion::kPasos[] = {
+    {"ASIGNOMT", &EjecucionDeExportacion::ExportarMaterias},
+    {"ASIGNOMT", &EjecucionDeExportacion::ExportarTareas},
+    {"PROFT", &EjecucionDeExportacion::ExportarProfesores},
+    {"AULAT", &EjecucionDeExportacion::ExportarAulas},
+    {"DIASHORAST", &EjecucionDeExportacion::ExportarMarcos},
+    {"GRUPOST", &EjecucionDeExportacion::ExportarGrupos},
+    {"ASIGT", &EjecucionDeExportacion::ExportarSesiones},
 };
 
 std::span<const std::string_view> tablasExportadas() {
   static const std::vector<std::string_view> tablas = [] {
     std::vector<std::string_view> t;
-    for (const Exportacion::Paso& p : Exportacion::kPasos) {
+    for (const EjecucionDeExportacion::Paso& p : EjecucionDeExportacion::kPasos) {
       if (std::find(t.begin(), t.end(), p.tabla) == t.end()) t.push_back(p.tabla);
     }
     return t;
@@ -52,9 +54,17 @@ std::span<const std::string_view> archivosDelConjunto() {
   return archivos;
 }
 
-Exportacion::Exportacion(OpcionesExportacion opciones) : opciones_(std::move(opciones)) {}
+EjecucionDeExportacion::EjecucionDeExportacion(OpcionesExportacion opciones)
+    : opciones_(std::move(opciones)) {}
 
-ResultadoExportacion Exportacion::ejecutar() {
+Exportacion::Exportacion(OpcionesExportacion opciones)
+    : ejecucion_(std::make_unique<EjecucionDeExportacion>(std::move(opciones))) {}
+
+Exportacion::~Exportacion() = default;
+
+ResultadoExportacion Exportacion::ejecutar() { return ejecucion_->ejecutar(); }
+
+ResultadoExportacion EjecucionDeExportacion::ejecutar() {
   const std::filesystem::path& carpeta = opciones_.directorio;
   try {
     avanzar("Leyendo el documento", 0, 0);
@@ -99,7 +109,7 @@ ResultadoExportacion Exportacion::ejecutar() {
   }
 }
 
-void Exportacion::construirTablas() {
+void EjecucionDeExportacion::construirTablas() {
   try {
     for (const Paso& paso : kPasos) (this->*paso.construir)();
   } catch (const TableLockedError&) {
@@ -116,7 +126,7 @@ void Exportacion::construirTablas() {
   }
 }
 
-void Exportacion::comprobarDocumento() {
+void EjecucionDeExportacion::comprobarDocumento() {
   if (opciones_.documentoLeido) {
     XMLDoc = std::move(*opciones_.documentoLeido);
     opciones_.documentoLeido.reset();
@@ -136,7 +146,7 @@ void Exportacion::comprobarDocumento() {
   exigirIdentificadoresDistintos(XMLDoc, opciones_.documento);
 }
 
-void Exportacion::exigirTablasUtiles() const {
+void EjecucionDeExportacion::exigirTablasUtiles() const {
   if (resultado_.avisos.empty() || opciones_.siNoSirven == SiNoSirven::colocar) return;
   std::string motivos;
   for (const std::string& aviso : resultado_.avisos) motivos += "\n" + aviso;
@@ -146,7 +156,7 @@ void Exportacion::exigirTablasUtiles() const {
       resultado_.avisos);
 }
 
-void Exportacion::escribirRegistro() {
+void EjecucionDeExportacion::escribirRegistro() {
   for (const std::string& id : marcosElegidos_) {
     MarcoExportado m{id, {}};
     for (const Element& e : XMLDoc.select(kRutaMarcos)) {
@@ -175,11 +185,12 @@ void Exportacion::escribirRegistro() {
   }
 }
 
-void Exportacion::avanzar(std::string_view tabla, std::size_t hechos, std::size_t total) {
+void EjecucionDeExportacion::avanzar(std::string_view tabla, std::size_t hechos,
+                                     std::size_t total) {
   avisar(opciones_.progreso, tabla, hechos, total);
 }
 
-void Exportacion::cerrar(Table& tabla) {
+void EjecucionDeExportacion::cerrar(Table& tabla) {
   for (const Substitution& s : tabla.substitutions()) {
     resultado_.informe.anotar(tabla.name() + ", fila " + std::to_string(s.row) + ", campo " +
                                   s.field + ": '" + s.text + "' tiene caracteres que " +

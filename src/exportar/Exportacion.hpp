@@ -7,25 +7,21 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "exportar/CodigosEmitidos.hpp"
 #include "exportar/Comparacion.hpp"
-#include "exportar/FilasEscritas.hpp"
-#include "exportar/LecturaElementos.hpp"
-#include "exportar/MarcosHorarios.hpp"
 #include "exportar/SolicitudMarcos.hpp"
 #include "intercambio/Registro.hpp"
 #include "mensajes/Informe.hpp"
 #include "mensajes/Progreso.hpp"
 #include "mensajes/Resumen.hpp"
+#include "store/dbase/dbase_format.hpp"
 #include "store/errors.hpp"
-#include "store/table/table.hpp"
-#include "store/text.hpp"
 #include "store/xml/document.hpp"
 
 namespace vestran {
@@ -94,18 +90,16 @@ Resumen resumir(const ResultadoExportacion& resultado);
 // What the details show in plain words: every code that changed, then the report.
 std::vector<std::string> detallesParaElUsuario(const ResultadoExportacion& resultado);
 
+class EjecucionDeExportacion;
+
 // One export run. Its state (the document, the code lists, the frames chosen) lives and
 // dies with the object, so every run starts clean.
 class Exportacion {
  public:
   explicit Exportacion(OpcionesExportacion opciones);
-
-  // One step of the run: the table a builder writes, and the builder.
-  struct Paso {
-    std::string_view tabla;
-    void (Exportacion::*construir)();
-  };
-  static const Paso kPasos[7];
+  ~Exportacion();
+  Exportacion(const Exportacion&) = delete;
+  Exportacion& operator=(const Exportacion&) = delete;
 
   // Checks the document, then recreates the six tables in order. All six are written
   // beside the live ones and put in their place together at the end: a run that stops,
@@ -117,68 +111,7 @@ class Exportacion {
   ResultadoExportacion ejecutar();
 
  private:
-  // Reads the document; stops the run before any table is touched when it cannot be used.
-  void comprobarDocumento();
-  // Runs the builders in order; a table that cannot be written stops the run with what to
-  // do and the word that the live tables are untouched.
-  void construirTablas();
-  // Throws ExportacionInservible when a warning says the planner could not work with the
-  // new tables.
-  void exigirTablasUtiles() const;
-  // Writes beside the new tables the record of where they come from.
-  void escribirRegistro();
-  void ExportarMaterias();
-  // Keeps a row of ASIGNOMT for ExportarSesiones to find, by name and by code.
-  void recordarFila(const Table& tabla, const std::string& codigo, const std::string& texto);
-  void ExportarTareas();
-  void ExportarProfesores();
-  void ExportarAulas();
-  void ExportarMarcos();
-  void ExportarGrupos();
-  void ExportarSesiones();
-
-  std::string elegirSeleccion(const std::vector<Element>& marcos);
-  void darLetrasDeMarco(Table& tabla);
-  void avisarMarcosSinHoras(Table& tabla);
-  // Tells the progress callback, now and then, how far the builder of `tabla` has got.
-  void avanzar(std::string_view tabla, std::size_t hechos, std::size_t total);
-  // Closes a table the run wrote, reports characters it could not hold and counts its rows.
-  void cerrar(Table& tabla);
-
-  OpcionesExportacion opciones_;
-  std::filesystem::path tablas_;  // where this run writes and reads its tables
-  Document XMLDoc;
-  CodigosEmitidos CodigosCortos{"ASIGNOMT"};
-  CodeList CodigosLargos;
-  std::string MarcoElegido1;
-  std::string MarcoElegido2;
-  std::string LetraMarco1;
-  std::string LetraMarco2;
-  std::vector<std::string> marcosElegidos_;  // the chosen frames' identifiers, whole
-  // What ExportarSesiones looks up of the tables written before it.
-  struct FilaGrupo {
-    std::string abrev, nivel, curso, grupo;
-  };
-  FilasEscritas<std::string> codigoPorNombre_;   // ASIGNOMT: COD of each NOMBRE
-  FilasEscritas<std::string> codigoPorCodigo_;   // ASIGNOMT: COD of each COD
-  FilasEscritas<std::string> profesorPorAbrev_;  // PROFT: ABREV of each ABREV
-  FilasEscritas<FilaGrupo> grupoPorNombre_;      // GRUPOST: the codes of each DESCRIP
-  // A session's teacher, group and task as the tables hold them; empty (and reported)
-  // when they are not there.
-  std::string profesorDeSesion(const std::string& profesor, const Lugar& donde);
-  const FilaGrupo& grupoDeSesion(const std::string& grupo, const Lugar& donde);
-  std::string tareaDeSesion(const std::string& tarea, const Lugar& donde);
-  // What ASIGT gets of a session whose subject it has: its teacher, group and task looked
-  // up in the tables written before, its periods, its identifier.
-  struct FilaSesion {
-    std::string cprof;
-    const FilaGrupo* grupo = nullptr;
-    std::string horas, sesiones, ctarea;
-    std::optional<std::int32_t> clSesion;  // none when it has no attribute
-  };
-  FilaSesion leerSesion(const HijosEsperados& hijos, const std::optional<Attribute>& id,
-                        const Lugar& donde);
-  ResultadoExportacion resultado_;
+  std::unique_ptr<EjecucionDeExportacion> ejecucion_;
 };
 
 }  // namespace vestran

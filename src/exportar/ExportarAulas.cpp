@@ -1,7 +1,7 @@
 // AULAT: the real rooms, then the numbered rooms of the generic room set.
 
 #include "exportar/CamposDeTablas.hpp"
-#include "exportar/Exportacion.hpp"
+#include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
 
 namespace vestran {
@@ -28,7 +28,7 @@ std::string nombreGenerico(const std::string& conjunto, std::int32_t j) {
 
 const std::vector<FieldDef>& camposAulat() { return kCamposAulat; }
 
-void Exportacion::ExportarAulas() {
+void EjecucionDeExportacion::ExportarAulas() {
   CodigosEmitidos emitidos("AULAT");
   Table::recreate(tablas_, "AULAT", kCamposAulat, opciones_.formato);
   const auto aulas = XMLDoc.select("/datosGHC/aulas/aula");

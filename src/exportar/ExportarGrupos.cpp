@@ -1,7 +1,7 @@
 // GRUPOST: the groups of the time frames the run uses, coded by level, year and unit.
 
 #include "exportar/CamposDeTablas.hpp"
-#include "exportar/Exportacion.hpp"
+#include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
 
 namespace vestran {
@@ -19,7 +19,7 @@ const std::vector<FieldDef> kCamposGrupost = {
 
 const std::vector<FieldDef>& camposGrupost() { return kCamposGrupost; }
 
-void Exportacion::ExportarGrupos() {
+void EjecucionDeExportacion::ExportarGrupos() {
   CodigosEmitidos emitidos("GRUPOST");
   Table::recreate(tablas_, "GRUPOST", kCamposGrupost, opciones_.formato);
   const auto grupos = XMLDoc.select("/datosGHC/grupos/grupo");

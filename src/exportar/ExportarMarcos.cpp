@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "exportar/CamposDeTablas.hpp"
-#include "exportar/Exportacion.hpp"
+#include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
 #include "store/dbase/codepage.hpp"
 
@@ -49,7 +49,7 @@ bool esHoraDelDia(const std::string& hora) {
 
 const std::vector<FieldDef>& camposDiashorast() { return kCamposDiashoras; }
 
-std::string Exportacion::elegirSeleccion(const std::vector<Element>& marcos) {
+std::string EjecucionDeExportacion::elegirSeleccion(const std::vector<Element>& marcos) {
   Informe& informe = resultado_.informe;
   if (marcos.size() == 1) {
     const auto id = marcos.front().attribute("id");
@@ -83,7 +83,7 @@ std::string Exportacion::elegirSeleccion(const std::vector<Element>& marcos) {
       std::to_string(kIntentosDeSeleccion) + " intentos.\n" + std::string(kNingunaTablaModificada));
 }
 
-void Exportacion::ExportarMarcos() {
+void EjecucionDeExportacion::ExportarMarcos() {
   Table::recreate(tablas_, "DIASHORAST", kCamposDiashoras, opciones_.formato);
   const auto elegidos = marcosElegidos(elegirSeleccion(XMLDoc.select(kRutaMarcos)));
   MarcoElegido1 = elegidos.MarcoElegido1;
@@ -169,7 +169,7 @@ void Exportacion::ExportarMarcos() {
 // The frame whose Monday period 1 starts earlier gets "0", the other "1"; on equal starts
 // the first frame gets "0". A first frame without Monday period 1 counts as starting at
 // minute 0, a second one (or none) at minute 1440.
-void Exportacion::darLetrasDeMarco(Table& tabla) {
+void EjecucionDeExportacion::darLetrasDeMarco(Table& tabla) {
   auto inicio = [&](const std::string& marco, std::int32_t siFalta) {
     if (!tabla.locate("DIHO;MARCOXML", {"11", marco})) return siFalta;
     return minutosDelDia(tabla.text("HORADESDE"), Lugar::llamado("DIASHORAST"), "HORADESDE");
@@ -196,7 +196,7 @@ void Exportacion::darLetrasDeMarco(Table& tabla) {
 
 // A chosen frame that gave no period leaves the planner without its days and hours, and
 // its groups out: say so, with the cause.
-void Exportacion::avisarMarcosSinHoras(Table& tabla) {
+void EjecucionDeExportacion::avisarMarcosSinHoras(Table& tabla) {
   for (const std::string& marco : marcosElegidos_) {
     const std::string guardado = firstChars(marco, kLongitudCodigo);
     bool tieneHoras = false;

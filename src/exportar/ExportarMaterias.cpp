@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "exportar/CamposDeTablas.hpp"
-#include "exportar/Exportacion.hpp"
+#include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
 
 namespace vestran {
@@ -52,15 +52,15 @@ void anotarFila(Table& tabla, const std::string& codigo, const std::string& text
 
 const std::vector<FieldDef>& camposAsignomt() { return kCamposAsignomt; }
 
-void Exportacion::recordarFila(const Table& tabla, const std::string& codigo,
-                               const std::string& texto) {
+void EjecucionDeExportacion::recordarFila(const Table& tabla, const std::string& codigo,
+                                          const std::string& texto) {
   const std::size_t anchoCodigo = tabla.field("COD").width;
   const std::string guardado = storedInPlannerTable(codigo, anchoCodigo);
   codigoPorNombre_.anotar(texto, tabla.field("NOMBRE").width, guardado);
   codigoPorCodigo_.anotar(codigo, anchoCodigo, guardado);
 }
 
-void Exportacion::ExportarMaterias() {
+void EjecucionDeExportacion::ExportarMaterias() {
   Table::recreate(tablas_, "ASIGNOMT", kCamposAsignomt, opciones_.formato);
   const auto materias = XMLDoc.select("/datosGHC/materias/materia");
   Table tabla = Table::open(tablas_, "ASIGNOMT");
@@ -79,7 +79,7 @@ void Exportacion::ExportarMaterias() {
   cerrar(tabla);
 }
 
-void Exportacion::ExportarTareas() {
+void EjecucionDeExportacion::ExportarTareas() {
   const auto tareas = XMLDoc.select("/datosGHC/tareas/tarea");
   Table tabla = Table::open(tablas_, "ASIGNOMT");
   for (std::size_t i = 0; i < tareas.size(); ++i) {

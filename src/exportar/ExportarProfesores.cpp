@@ -1,7 +1,7 @@
 // PROFT: one row per teacher, coded by the short name.
 
 #include "exportar/CamposDeTablas.hpp"
-#include "exportar/Exportacion.hpp"
+#include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
 
 namespace vestran {
@@ -18,7 +18,7 @@ const std::vector<FieldDef> kCamposProft = {
 
 const std::vector<FieldDef>& camposProft() { return kCamposProft; }
 
-void Exportacion::ExportarProfesores() {
+void EjecucionDeExportacion::ExportarProfesores() {
   CodigosEmitidos emitidos("PROFT");
   Table::recreate(tablas_, "PROFT", kCamposProft, opciones_.formato);
   const auto profesores = XMLDoc.select("/datosGHC/profesores/profesor");

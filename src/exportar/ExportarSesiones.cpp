@@ -3,7 +3,7 @@
 #include <iterator>
 #include <vector>
 #include "exportar/CamposDeTablas.hpp"
-#include "exportar/Exportacion.hpp"
+#include "exportar/EjecucionDeExportacion.hpp"
 
 #include "exportar/LecturaElementos.hpp"
 
@@ -39,7 +39,7 @@ std::string distribucion(std::int32_t n) {
 
 const std::vector<FieldDef>& camposAsigt() { return kCamposAsigt; }
 
-void Exportacion::ExportarSesiones() {
+void EjecucionDeExportacion::ExportarSesiones() {
   Table::recreate(tablas_, "ASIGT", kCamposAsigt, opciones_.formato);
   Table asig = Table::open(tablas_, "ASIGT");
   // The fields in the order of the table, found once for every row.
@@ -97,7 +97,8 @@ void Exportacion::ExportarSesiones() {
   cerrar(asig);
 }
 
-std::string Exportacion::profesorDeSesion(const std::string& profesor, const Lugar& donde) {
+std::string EjecucionDeExportacion::profesorDeSesion(const std::string& profesor,
+                                                     const Lugar& donde) {
   if (const auto* abrev = profesorPorAbrev_.buscar(profesor)) return *abrev;
   if (!profesor.empty()) {
     resultado_.informe.anotar(
@@ -108,8 +109,8 @@ std::string Exportacion::profesorDeSesion(const std::string& profesor, const Lug
   return {};
 }
 
-const Exportacion::FilaGrupo& Exportacion::grupoDeSesion(const std::string& grupo,
-                                                         const Lugar& donde) {
+const EjecucionDeExportacion::FilaGrupo& EjecucionDeExportacion::grupoDeSesion(
+    const std::string& grupo, const Lugar& donde) {
   static const FilaGrupo kSinGrupo;
   if (const auto* fila = grupoPorNombre_.buscar(grupo)) return *fila;
   if (!grupo.empty()) {
@@ -122,7 +123,7 @@ const Exportacion::FilaGrupo& Exportacion::grupoDeSesion(const std::string& grup
   return kSinGrupo;
 }
 
-std::string Exportacion::tareaDeSesion(const std::string& tarea, const Lugar& donde) {
+std::string EjecucionDeExportacion::tareaDeSesion(const std::string& tarea, const Lugar& donde) {
   if (const auto* cod = codigoPorCodigo_.buscar(tarea)) return *cod;
   if (!tarea.empty()) {
     resultado_.informe.anotar(
@@ -133,9 +134,8 @@ std::string Exportacion::tareaDeSesion(const std::string& tarea, const Lugar& do
   return {};
 }
 
-Exportacion::FilaSesion Exportacion::leerSesion(const HijosEsperados& hijos,
-                                                const std::optional<Attribute>& id,
-                                                const Lugar& donde) {
+EjecucionDeExportacion::FilaSesion EjecucionDeExportacion::leerSesion(
+    const HijosEsperados& hijos, const std::optional<Attribute>& id, const Lugar& donde) {
   Informe& informe = resultado_.informe;
   FilaSesion fila;
   fila.cprof = profesorDeSesion(textoRecortado(hijos.tomar(1, donde, informe)), donde);

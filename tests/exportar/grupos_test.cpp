@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exportar/CodigosEmitidos.hpp"
 #include "exportar/export_fixture.hpp"
 #include "store/errors.hpp"
 
