@@ -4,35 +4,14 @@
 #include <iterator>
 #include <string_view>
 
+#include "cli/commands.hpp"
 #include "exportar/Exportacion.hpp"
 
 namespace vestran::cli {
 
 namespace {
 
-// The options a command accepts.
-enum class Option { dir, marcos, formato, aunqueTengaHorario, grupo, profesor, aula, html };
-
 constexpr std::string_view kAunqueTengaHorario = "--aunque-tenga-horario";
-
-struct CommandSpec {
-  std::string_view name;
-  std::string_view argumentName;  // the one argument it takes; empty when it takes none
-  std::vector<Option> options;
-
-  bool accepts(Option o) const {
-    return std::find(options.begin(), options.end(), o) != options.end();
-  }
-};
-
-const CommandSpec kCommands[] = {
-    {"exportar", "DOCUMENTO", {Option::dir, Option::marcos, Option::formato}},
-    {"importar", "DOCUMENTO", {Option::dir, Option::aunqueTengaHorario}},
-    {"marcos", "DOCUMENTO", {}},
-    {"tabla", "FICHERO.DBF", {}},
-    {"horario", "RESULTADO.xml", {Option::grupo, Option::profesor, Option::aula, Option::html}},
-    {"restaurar", "", {Option::dir}},
-};
 
 std::string listaDeTablas() {
   std::string lista;
@@ -52,28 +31,7 @@ Pasa los datos entre el documento de intercambio de Colmeda (XML) y las tablas
 del planificador Dalmerin (dBase).
 
 Órdenes:
-  exportar DOCUMENTO [--dir DIR] [--marcos ID[,ID]] [--formato dbase3|nivel7]
-      Crea de nuevo las tablas @TABLAS@
-      a partir del documento. Si el documento tiene varios marcos horarios, --marcos
-      elige uno o dos por su identificador. Las tablas que reemplaza se guardan.
-  importar DOCUMENTO [--dir DIR] [--aunque-tenga-horario]
-      Lee la solución SOLUC del planificador y guarda el horario en una copia del
-      documento llamada ResultadoVestran<nombre del documento>, junto a él. Antes
-      comprueba que el documento, las tablas y la solución son de la misma
-      exportación, y si no lo son no escribe nada.
-  marcos DOCUMENTO
-      Muestra los marcos horarios del documento y las horas del primer día de cada uno.
-  horario RESULTADO.xml [--grupo N | --profesor N | --aula N] [--html FICHERO]
-      Muestra el horario de un resultado de la importación: las horas de cada
-      grupo, profesor y aula, los choques y las clases con problemas; con --grupo,
-      --profesor o --aula, la semana de uno de ellos por su nombre. Con --html
-      escribe un archivo para imprimir, una semana por hoja (de todos, o del
-      elegido).
-  restaurar [--dir DIR]
-      Vuelve a poner las tablas que reemplazó la última exportación; las que quita
-      se guardan, y restaurar otra vez las vuelve a poner.
-  tabla FICHERO.DBF
-      Muestra una tabla dBase como CSV (UTF-8).
+@ORDENES@
 
 Opciones:
   --dir DIR        Carpeta de las tablas del planificador. Sin ella se usa la variable
@@ -89,7 +47,11 @@ Opciones:
 
 Códigos de salida: 0 terminado, 1 error, 2 uso incorrecto, 3 no existe el documento.
 )";
-  text.replace(text.find("@TABLAS@"), 8, listaDeTablas());
+  std::string ordenes;
+  for (const Command& c : commands()) ordenes += std::string(c.help);
+  ordenes.replace(ordenes.find("@TABLAS@"), 8, listaDeTablas());
+  ordenes.pop_back();  // the last line's end: the text's own follows
+  text.replace(text.find("@ORDENES@"), 9, ordenes);
   return text;
 }
 
@@ -105,12 +67,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     line.command = "version";
     return line;
   }
-  const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                    [&](const CommandSpec& c) { return c.name == args.front(); });
-  if (command == std::end(kCommands)) {
+  const auto all = commands();
+  const auto command = std::find_if(all.begin(), all.end(),
+                                    [&](const Command& c) { return c.name == args.front(); });
+  if (command == all.end()) {
     throw UsageError("Orden desconocida: '" + args.front() + "'. Use --help para ver las órdenes.");
   }
   line.command = args.front();
+  line.run = &*command;
 
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string arg = args[i];

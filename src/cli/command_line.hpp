@@ -16,8 +16,14 @@ class UsageError : public Error {
   using Error::Error;
 };
 
+// The options a command may accept.
+enum class Option { dir, marcos, formato, aunqueTengaHorario, grupo, profesor, aula, html };
+
+struct Command;
+
 struct CommandLine {
-  std::string command;  // exportar, importar, marcos, tabla, ayuda or version
+  std::string command;           // a command's name, or ayuda or version
+  const Command* run = nullptr;  // the command's, for the commands that are not ayuda or version
   std::vector<std::string> arguments;
   std::optional<std::string> dir;
   std::optional<std::string> marcos;

@@ -1,5 +1,6 @@
 #include "cli/commands.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -111,8 +112,6 @@ std::optional<fs::path> documentoPedido(const CommandLine& line, std::string_vie
   return std::nullopt;
 }
 
-}  // namespace
-
 ExitCode exportar(const CommandLine& line) {
   const auto documento = documentoPedido(line, kNoExisteArchivo);
   if (!documento) return ExitCode::noDocument;
@@ -222,6 +221,64 @@ ExitCode tabla(const CommandLine& line) {
   writeCsv(t, std::cout);
   t.close();
   return ExitCode::completed;
+}
+
+}  // namespace
+
+bool Command::accepts(Option o) const {
+  return std::find(options.begin(), options.end(), o) != options.end();
+}
+
+std::span<const Command> commands() {
+  static const Command table[] = {
+      {"exportar",
+       "DOCUMENTO",
+       {Option::dir, Option::marcos, Option::formato},
+       "  exportar DOCUMENTO [--dir DIR] [--marcos ID[,ID]] [--formato dbase3|nivel7]\n"
+       "      Crea de nuevo las tablas @TABLAS@\n"
+       "      a partir del documento. Si el documento tiene varios marcos horarios, --marcos\n"
+       "      elige uno o dos por su identificador. Las tablas que reemplaza se guardan.\n",
+       exportar},
+      {"importar",
+       "DOCUMENTO",
+       {Option::dir, Option::aunqueTengaHorario},
+       "  importar DOCUMENTO [--dir DIR] [--aunque-tenga-horario]\n"
+       "      Lee la solución SOLUC del planificador y guarda el horario en una copia del\n"
+       "      documento llamada ResultadoVestran<nombre del documento>, junto a él. Antes\n"
+       "      comprueba que el documento, las tablas y la solución son de la misma\n"
+       "      exportación, y si no lo son no escribe nada.\n",
+       importar},
+      {"marcos",
+       "DOCUMENTO",
+       {},
+       "  marcos DOCUMENTO\n"
+       "      Muestra los marcos horarios del documento y las horas del primer día de cada uno.\n",
+       marcos},
+      {"horario",
+       "RESULTADO.xml",
+       {Option::grupo, Option::profesor, Option::aula, Option::html},
+       "  horario RESULTADO.xml [--grupo N | --profesor N | --aula N] [--html FICHERO]\n"
+       "      Muestra el horario de un resultado de la importación: las horas de cada\n"
+       "      grupo, profesor y aula, los choques y las clases con problemas; con --grupo,\n"
+       "      --profesor o --aula, la semana de uno de ellos por su nombre. Con --html\n"
+       "      escribe un archivo para imprimir, una semana por hoja (de todos, o del\n"
+       "      elegido).\n",
+       horario},
+      {"restaurar",
+       "",
+       {Option::dir},
+       "  restaurar [--dir DIR]\n"
+       "      Vuelve a poner las tablas que reemplazó la última exportación; las que quita\n"
+       "      se guardan, y restaurar otra vez las vuelve a poner.\n",
+       restaurar},
+      {"tabla",
+       "FICHERO.DBF",
+       {},
+       "  tabla FICHERO.DBF\n"
+       "      Muestra una tabla dBase como CSV (UTF-8).\n",
+       tabla},
+  };
+  return table;
 }
 
 }  // namespace vestran::cli

@@ -50,12 +50,7 @@ vestran::cli::ExitCode correr(int argc, char** argv) {
       std::cout << "vestran-cli " << vestran::kVersion << '\n';
       return ExitCode::completed;
     }
-    if (line.command == "exportar") return exportar(line);
-    if (line.command == "importar") return importar(line);
-    if (line.command == "marcos") return marcos(line);
-    if (line.command == "restaurar") return restaurar(line);
-    if (line.command == "horario") return horario(line);
-    return tabla(line);
+    return line.run->run(line);
   } catch (const UsageError& e) {
     std::cerr << e.what() << '\n';
     return ExitCode::usage;

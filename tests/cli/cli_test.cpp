@@ -335,6 +335,23 @@ TEST_F(Cli, HelpAndVersion) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("exportar DOCUMENTO"), std::string::npos);
   EXPECT_EQ(cli({"--version"}).out.substr(0, 12), "vestran-cli ");
+  // Every command the help lists is one the command line takes as itself.
+  const std::string ordenes = help.out.substr(
+      help.out.find("Órdenes:\n"), help.out.find("Opciones:") - help.out.find("Órdenes:\n"));
+  std::vector<std::string> nombres;
+  for (std::size_t at = ordenes.find("\n  "); at != std::string::npos;
+       at = ordenes.find("\n  ", at + 1)) {
+    if (ordenes[at + 3] == ' ') continue;  // a description's line
+    nombres.push_back(ordenes.substr(at + 3, ordenes.find(' ', at + 3) - at - 3));
+  }
+  EXPECT_EQ(nombres, (std::vector<std::string>{"exportar", "importar", "marcos", "horario",
+                                               "restaurar", "tabla"}));
+  for (const std::string& n : nombres) {
+    const auto r = cli({n, "--no-existe"});
+    EXPECT_EQ(r.exitCode, 2) << n;
+    EXPECT_NE(r.err.find("La orden " + n + " no admite la opción --no-existe"), std::string::npos)
+        << r.err;
+  }
 }
 
 }  // namespace
