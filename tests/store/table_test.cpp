@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "store/dbase/codepage.hpp"
+#include "store/dbase/dbase_values.hpp"
 #include "store/errors.hpp"
+#include "store/table/planner_text.hpp"
 #include "support/test_support.hpp"
 
 namespace vestran {
@@ -135,6 +138,43 @@ TEST_P(TableTest, SearchComparesAsTheTableHoldsTheTextWithoutCuttingIt) {
   EXPECT_FALSE(t.locate("COD", {"Laboratorio de Química"}));
   EXPECT_TRUE(t.locate("COD", {"Laboratori  "}));  // trailing blanks are not kept
   EXPECT_TRUE(t.locate("COD", {"Ω1"}));            // held as "?1" like the stored value
+}
+
+// How a character field holds and compares a text is one rule, which the table, its
+// search, the codec and what a job keeps in memory of what it wrote all follow.
+TEST_P(TableTest, TheTableItsSearchAndTheMemoryOfWhatWasWrittenAgreeOnEveryText) {
+  const std::vector<std::string> textos = {
+      "Aula",   "Aula      ",   "  Aula", "Música", "Laboratorio de Química",
+      "Łukasz", "Ńńńńńńńńńńńń", "",       "   ",    "ééééééééééé",
+      "Δ1",     "Ω1",           "1ºA  ",  "a\tb",   "ÁÉÍÓÚÜÑáéíóúüñ"};
+  Table t = fresh();
+  for (const std::string& x : textos) {
+    t.append();
+    t.setText("COD", x);
+    t.post();
+  }
+  const dbase::Field& campo = t.field("COD");
+  const CodePage cp(kPlannerCodePage);
+  t.first();
+  for (const std::string& x : textos) {
+    SCOPED_TRACE("'" + x + "'");
+    EXPECT_EQ(t.text("COD"), storedInPlannerTable(x, campo.width));
+    EXPECT_EQ(std::string(dbase::characterKey(dbase::characterBytes(x, campo.width, cp))),
+              plannerKeyOfStored(x, campo.width));
+    t.next();
+  }
+  for (const std::string& x : textos) {
+    SCOPED_TRACE("'" + x + "'");
+    // A searched text is found when its key is some stored text's key.
+    bool guardada = false;
+    for (const std::string& y : textos) {
+      guardada = guardada || plannerKeyOfSearched(x) == plannerKeyOfStored(y, campo.width);
+    }
+    ASSERT_EQ(t.locate("COD", {x}), guardada);
+    if (guardada) {
+      EXPECT_EQ(plannerKeyOfSearched(x), plannerKeyOfSearched(t.text("COD")));
+    }
+  }
 }
 
 TEST_P(TableTest, SearchSeesRowsAppendedAndChangedAfterTheIndexWasBuilt) {

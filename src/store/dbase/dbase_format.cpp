@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "store/dbase/codepage.hpp"
+#include "store/dbase/field_types.hpp"
 
 namespace vestran::dbase {
 
@@ -92,24 +93,7 @@ Variant variantOf(std::uint8_t version) {
 
 // The width every field of a type must have, when the type fixes it.
 std::optional<std::size_t> fixedWidth(char type, Variant variant) {
-  switch (type) {
-    case 'L':
-      return 1;
-    case 'I':
-    case '+':
-      return 4;
-    case 'D':
-    case 'O':
-    case '@':
-    case 'Y':
-      return 8;
-    case 'B':
-      // A double in Visual FoxPro; a memo block number elsewhere.
-      if (variant == Variant::visualFoxPro) return 8;
-      return std::nullopt;
-    default:
-      return std::nullopt;
-  }
+  return fieldType(type, variant).width;
 }
 
 dbase::Field physicalField(const FieldDef& def, TableFormat format) {

@@ -1,5 +1,7 @@
 #include "store/dbase/dbase_values.hpp"
 
+#include "store/dbase/field_types.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -57,7 +59,9 @@ bool allBytes(std::string_view raw, char c) {
   return raw.find_first_not_of(c) == std::string_view::npos;
 }
 
-bool isBinaryInteger(char type) { return type == 'I' || type == '+'; }
+bool isBinaryInteger(char type, Variant variant) {
+  return fieldType(type, variant).storage == Storage::binaryInteger;
+}
 
 // Level 7 keeps integers big-endian with the sign bit flipped, so that bytes sort like
 // values; all zero bytes mean empty. FoxPro keeps them little-endian.
@@ -271,82 +275,77 @@ std::string characterText(std::string_view raw, const CodePage& codePage) {
 
 std::string readText(const Field& field, Variant variant, std::string_view raw,
                      const CodePage& codePage) {
-  switch (field.type) {
-    case 'N':
-    case 'F':
+  switch (fieldType(field.type, variant).storage) {
+    case Storage::decimal:
       return normalNumber(raw);
-    case 'I':
-    case '+': {
+    case Storage::binaryInteger: {
       const auto v = readBinaryInteger(variant, raw);
       return v ? std::to_string(*v) : std::string();
     }
-    case 'L':
+    case Storage::logical:
       return logicalText(raw);
-    case 'D':
+    case Storage::date:
       return dateText(raw);
-    case 'T':
+    case Storage::dateTime:
       return dateTimeText(variant, raw);
-    case '@':
+    case Storage::timestamp:
       return timestampText(raw);
-    case 'O':
-    case 'B':
-    case 'Y':
+    case Storage::orderedDouble:
+    case Storage::binaryDouble:
+    case Storage::currency:
       return binaryNumberText(field, variant, raw, codePage);
-    case 'M':
-    case 'G':
-    case 'P':
-    case 'W':
-    case 'Q':
-    case '0':
+    case Storage::elsewhere:
       return {};  // memo and system fields: their data is elsewhere
-    default:
+    case Storage::text:
       return characterText(raw, codePage);
   }
+  return characterText(raw, codePage);
 }
 
 std::optional<double> readNumber(const Field& field, Variant variant, std::string_view raw,
                                  const CodePage& codePage) {
-  switch (field.type) {
-    case 'I':
-    case '+': {
+  const FieldType type = fieldType(field.type, variant);
+  if (!type.holdsNumbers) return std::nullopt;
+  switch (type.storage) {
+    case Storage::binaryInteger: {
       const auto v = readBinaryInteger(variant, raw);
       return v ? std::optional<double>(*v) : std::nullopt;
     }
-    case 'O':
+    case Storage::orderedDouble:
       return readOrderedDouble(raw);
-    case 'B':
-      if (variant != Variant::visualFoxPro || raw.size() != 8) return std::nullopt;
+    case Storage::binaryDouble:
+      if (raw.size() != 8) return std::nullopt;
       return bitsToDouble(littleEndian(raw, 8));
-    case 'Y':
+    case Storage::currency:
       if (raw.size() != 8) return std::nullopt;
       return static_cast<double>(static_cast<std::int64_t>(littleEndian(raw, 8))) / 10000.0;
-    case 'N':
-    case 'F':
-    case 'C':
-      return parseNumber(readText(field, variant, raw, codePage));
     default:
-      return std::nullopt;
+      return parseNumber(readText(field, variant, raw, codePage));
   }
 }
 
-std::string emptyValue(const Field& field) {
-  if (isBinaryInteger(field.type) || field.type == 'O' || field.type == '@' || field.type == 'B' ||
-      field.type == 'Y' || field.type == 'T' || field.type == '0') {
-    return std::string(field.width, '\0');
-  }
-  return std::string(field.width, ' ');
+std::string emptyValue(const Field& field, Variant variant) {
+  return std::string(field.width, fieldType(field.type, variant).zeroFilled ? '\0' : ' ');
+}
+
+std::string characterBytes(std::string_view utf8, std::size_t width, const CodePage& codePage,
+                           std::size_t* substituted) {
+  std::string bytes = codePage.encode(firstChars(utf8, width), substituted);
+  if (bytes.size() > width) bytes.resize(width);
+  bytes.resize(width, ' ');
+  return bytes;
+}
+
+std::string_view characterKey(std::string_view bytes) {
+  while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+  return bytes;
 }
 
 std::string writeText(const Field& field, Variant variant, std::string_view utf8,
                       const CodePage& codePage, std::size_t* substituted) {
-  if (field.type == 'C') {
-    std::string bytes = codePage.encode(firstChars(utf8, field.width), substituted);
-    if (bytes.size() > field.width) bytes.resize(field.width);
-    bytes.resize(field.width, ' ');
-    return bytes;
-  }
+  if (field.type == 'C') return characterBytes(utf8, field.width, codePage, substituted);
   if (isNumericText(field.type)) {
-    if (trim(utf8).empty()) return emptyValue(field);
+    if (trim(utf8).empty()) return emptyValue(field, variant);
     // Without decimals the field holds whole numbers, as an integer field does.
     if (field.decimals == 0) return fixedNumber(field, toInt32(trim(utf8)));
     const auto value = parseNumber(utf8);
@@ -355,13 +354,13 @@ std::string writeText(const Field& field, Variant variant, std::string_view utf8
     }
     return fixedNumber(field, *value);
   }
-  if (isBinaryInteger(field.type)) {
-    if (trim(utf8).empty()) return emptyValue(field);
+  if (isBinaryInteger(field.type, variant)) {
+    if (trim(utf8).empty()) return emptyValue(field, variant);
     return binaryInteger(field, variant, toInt32(utf8));
   }
   if (field.type == 'L') {
     const std::string s = trim(utf8);
-    if (s.empty()) return emptyValue(field);
+    if (s.empty()) return emptyValue(field, variant);
     const char c = s[0];
     return writeLogical(
         field, variant,
@@ -377,7 +376,7 @@ std::string writeInteger(const Field& field, Variant variant, std::int64_t value
     return writeText(field, variant, std::to_string(value), codePage, &ignored);
   }
   if (isNumericText(field.type)) return fixedNumber(field, static_cast<double>(value));
-  if (isBinaryInteger(field.type)) return binaryInteger(field, variant, value);
+  if (isBinaryInteger(field.type, variant)) return binaryInteger(field, variant, value);
   unsupportedWrite(field);
 }
 

@@ -23,6 +23,16 @@ std::string readText(const Field& field, Variant variant, std::string_view raw,
 std::optional<double> readNumber(const Field& field, Variant variant, std::string_view raw,
                                  const CodePage& codePage);
 
+// How a character field of `width` holds a text, in one place for every writer and
+// searcher: cut to the width in characters, encoded (a character the code page lacks
+// becomes "?", counted in *substituted when given), cut to the width in bytes and padded
+// with blanks.
+std::string characterBytes(std::string_view utf8, std::size_t width, const CodePage& codePage,
+                           std::size_t* substituted = nullptr);
+// What a search compares of a character field's bytes, stored or searched: all but the
+// trailing blanks.
+std::string_view characterKey(std::string_view bytes);
+
 // The field's bytes for text: character fields hold it cut to the width in characters,
 // numeric fields its number, integer fields its whole number, logicals T/F/Y/N.
 // Throws ConversionError when a numeric field gets text that is not a number and
@@ -39,6 +49,6 @@ std::string writeInteger(const Field& field, Variant variant, std::int64_t value
 std::string writeLogical(const Field& field, Variant variant, bool value, const CodePage& codePage);
 
 // The bytes of an empty value.
-std::string emptyValue(const Field& field);
+std::string emptyValue(const Field& field, Variant variant);
 
 }  // namespace vestran::dbase

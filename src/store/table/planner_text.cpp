@@ -1,6 +1,7 @@
 #include "store/table/planner_text.hpp"
 
 #include "store/dbase/codepage.hpp"
+#include "store/dbase/dbase_values.hpp"
 #include "store/text.hpp"
 
 namespace vestran {
@@ -14,24 +15,21 @@ const CodePage& plannerCodePage() {
 
 }  // namespace
 
+// Plain ASCII is its own encoding: the fast way gives what the code page's would.
 std::string storedInPlannerTable(std::string_view text, std::size_t width) {
-  if (isAscii(text)) return trimTrailingBlanks(text.substr(0, width));
+  if (isAscii(text)) return std::string(dbase::characterKey(text.substr(0, width)));
   const CodePage& page = plannerCodePage();
-  std::string bytes = page.encode(firstChars(text, width));
-  if (bytes.size() > width) bytes.resize(width);
-  return trimTrailingBlanks(page.decode(bytes));
+  return page.decode(dbase::characterKey(dbase::characterBytes(text, width, page)));
 }
 
 std::string plannerKeyOfStored(std::string_view text, std::size_t width) {
-  if (isAscii(text)) return trimTrailingBlanks(text.substr(0, width));
-  std::string bytes = plannerCodePage().encode(firstChars(text, width));
-  if (bytes.size() > width) bytes.resize(width);
-  return trimTrailingBlanks(bytes);
+  if (isAscii(text)) return std::string(dbase::characterKey(text.substr(0, width)));
+  return std::string(dbase::characterKey(dbase::characterBytes(text, width, plannerCodePage())));
 }
 
 std::string plannerKeyOfSearched(std::string_view text) {
-  if (isAscii(text)) return trimTrailingBlanks(text);
-  return trimTrailingBlanks(plannerCodePage().encode(text));
+  if (isAscii(text)) return std::string(dbase::characterKey(text));
+  return std::string(dbase::characterKey(plannerCodePage().encode(text)));
 }
 
 }  // namespace vestran

@@ -9,6 +9,7 @@
 
 #include "mensajes/Mensajes.hpp"
 #include "store/dbase/dbase_values.hpp"
+#include "store/dbase/field_types.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
@@ -264,7 +265,8 @@ void Table::append() {
   postIfPending();
   if (emptyRecord_.empty()) {
     emptyRecord_.assign(1, dbase::kLiveFlag);
-    for (const dbase::Field& f : header_.fields) emptyRecord_ += dbase::emptyValue(f);
+    for (const dbase::Field& f : header_.fields)
+      emptyRecord_ += dbase::emptyValue(f, header_.variant);
     emptyRecord_.resize(header_.recordLength, ' ');
   }
   buffer_ = emptyRecord_;
@@ -335,37 +337,13 @@ bool Table::hasField(std::string_view name) const {
 
 bool Table::holdsNumbers(std::string_view name) const {
   const dbase::Field& f = field(name);
-  const bool numeric = f.type == 'N' || f.type == 'F' || f.type == 'I' || f.type == '+' ||
-                       f.type == 'O' || f.type == 'Y' || f.type == 'C' ||
-                       (f.type == 'B' && header_.variant == dbase::Variant::visualFoxPro);
-  return numeric && f.width > 0;
+  return dbase::fieldType(f.type, header_.variant).holdsNumbers && f.width > 0;
 }
 
 std::string Table::typeName(std::string_view name) const {
   const dbase::Field& f = field(name);
-  switch (f.type) {
-    case 'C':
-      return "C (texto)";
-    case 'N':
-    case 'F':
-      return std::string(1, f.type) + " (número)";
-    case 'D':
-      return "D (fecha)";
-    case 'L':
-      return "L (lógico)";
-    case 'M':
-      return "M (memo)";
-    case 'T':
-      return "T (fecha y hora)";
-    case '@':
-      return "@ (marca de tiempo)";
-    case 'G':
-      return "G (objeto)";
-    case 'B':
-      return header_.variant == dbase::Variant::visualFoxPro ? "B (número)" : "B (memo binario)";
-    default:
-      return std::string(1, f.type);
-  }
+  const std::string_view words = dbase::fieldType(f.type, header_.variant).words;
+  return std::string(1, f.type) + (words.empty() ? "" : " (" + std::string(words) + ")");
 }
 
 Table::WholeNumber Table::wholeNumber(std::string_view name) const {
@@ -486,12 +464,12 @@ std::int64_t Table::integer(std::string_view name) const {
 
 std::string Table::storedKey(const dbase::Field& f, std::string_view record) const {
   const std::string_view raw = value(f, record);
-  if (f.type == 'C') return trimTrailingBlanks(raw);
+  if (f.type == 'C') return std::string(dbase::characterKey(raw));
   return dbase::readText(f, header_.variant, raw, codePage_);
 }
 
 std::string Table::searchKey(const dbase::Field& f, std::string_view value) const {
-  if (f.type == 'C') return trimTrailingBlanks(codePage_.encode(value));
+  if (f.type == 'C') return std::string(dbase::characterKey(codePage_.encode(value)));
   return std::string(value);
 }
 
