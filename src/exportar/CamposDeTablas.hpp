@@ -2,12 +2,17 @@
 
 // The fields of each table the export writes, in their order, as its builder creates them.
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
 #include "store/dbase/dbase_format.hpp"
 
 namespace vestran {
+
+// How many characters of a code (a short code, a frame's identifier) the planner keeps: the
+// width of every code field, and the cut of every code vestran derives.
+inline constexpr std::size_t kLongitudCodigo = 10;
 
 const std::vector<FieldDef>& camposAsignomt();
 const std::vector<FieldDef>& camposProft();

@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "exportar/CamposDeTablas.hpp"
 #include "store/errors.hpp"
 #include "store/text.hpp"
 #include "store/text_map.hpp"
 
 namespace vestran {
-
-inline constexpr std::size_t kLongitudCodigo = 10;
 
 // Every suffix of a code's base is taken.
 class CodigosAgotados : public Error {

@@ -9,8 +9,10 @@ namespace vestran {
 namespace {
 
 const std::vector<FieldDef> kCamposAulat = {
-    {"ABREV", FieldKind::character, 10},      {"NOMBRE", FieldKind::character, 80},
-    {"EDIFICIO", FieldKind::character, 1},    {"MAXALUM", FieldKind::integer},
+    {"ABREV", FieldKind::character, kLongitudCodigo},
+    {"NOMBRE", FieldKind::character, 80},
+    {"EDIFICIO", FieldKind::character, 1},
+    {"MAXALUM", FieldKind::integer},
     {"CL_GENERICA", FieldKind::character, 1},
 };
 

@@ -9,9 +9,12 @@ namespace vestran {
 namespace {
 
 const std::vector<FieldDef> kCamposGrupost = {
-    {"ABREV", FieldKind::character, 10}, {"TURNO", FieldKind::character, 1},
-    {"NIVEL", FieldKind::character, 5},  {"CURSO", FieldKind::character, 3},
-    {"GRUPO", FieldKind::character, 2},  {"DESCRIP", FieldKind::character, 80},
+    {"ABREV", FieldKind::character, kLongitudCodigo},
+    {"TURNO", FieldKind::character, 1},
+    {"NIVEL", FieldKind::character, 5},
+    {"CURSO", FieldKind::character, 3},
+    {"GRUPO", FieldKind::character, 2},
+    {"DESCRIP", FieldKind::character, 80},
     {"MARCO", FieldKind::character, 1},
 };
 

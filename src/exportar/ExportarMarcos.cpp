@@ -13,14 +13,22 @@ namespace vestran {
 namespace {
 
 const std::vector<FieldDef> kCamposDiashoras = {
-    {"DIHO", FieldKind::character, 10},        {"CODDIHO", FieldKind::character, 10},
-    {"DIA", FieldKind::character, 20},         {"TEXTODIA", FieldKind::character, 20},
-    {"HORA", FieldKind::character, 8},         {"TEXTOHOR", FieldKind::character, 20},
-    {"HORADESDE", FieldKind::character, 8},    {"HORAHASTA", FieldKind::character, 8},
-    {"MINUTOS", FieldKind::character, 8},      {"MARCO", FieldKind::character, 1},
-    {"MARCOXML", FieldKind::character, 10},    {"CL_MARCO_ID", FieldKind::character, 2},
-    {"CL_SUBMARCO", FieldKind::character, 2},  {"CL_DIA", FieldKind::character, 1},
-    {"CL_HORADESDE", FieldKind::character, 8}, {"CL_HORAHASTA", FieldKind::character, 8},
+    {"DIHO", FieldKind::character, 10},
+    {"CODDIHO", FieldKind::character, 10},
+    {"DIA", FieldKind::character, 20},
+    {"TEXTODIA", FieldKind::character, 20},
+    {"HORA", FieldKind::character, 8},
+    {"TEXTOHOR", FieldKind::character, 20},
+    {"HORADESDE", FieldKind::character, 8},
+    {"HORAHASTA", FieldKind::character, 8},
+    {"MINUTOS", FieldKind::character, 8},
+    {"MARCO", FieldKind::character, 1},
+    {"MARCOXML", FieldKind::character, kLongitudCodigo},
+    {"CL_MARCO_ID", FieldKind::character, 2},
+    {"CL_SUBMARCO", FieldKind::character, 2},
+    {"CL_DIA", FieldKind::character, 1},
+    {"CL_HORADESDE", FieldKind::character, 8},
+    {"CL_HORAHASTA", FieldKind::character, 8},
     {"CL_TIPO", FieldKind::character, 20},
 };
 

@@ -11,9 +11,12 @@ namespace vestran {
 namespace {
 
 const std::vector<FieldDef> kCamposAsignomt = {
-    {"COD", FieldKind::character, 10},      {"CODLARGO", FieldKind::character, 10},
-    {"NOMBRE", FieldKind::character, 80},   {"MATERIA", FieldKind::character, 8},
-    {"CODTAREA", FieldKind::character, 10}, {"ESTAREA", FieldKind::logical},
+    {"COD", FieldKind::character, kLongitudCodigo},
+    {"CODLARGO", FieldKind::character, kLongitudCodigo},
+    {"NOMBRE", FieldKind::character, 80},
+    {"MATERIA", FieldKind::character, 8},
+    {"CODTAREA", FieldKind::character, kLongitudCodigo},
+    {"ESTAREA", FieldKind::logical},
 };
 
 // Gives the long code `texto` its short code, or nothing when the text was seen before

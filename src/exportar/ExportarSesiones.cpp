@@ -12,12 +12,18 @@ namespace vestran {
 namespace {
 
 const std::vector<FieldDef> kCamposAsigt = {
-    {"CASIG", FieldKind::character, 10}, {"CPROF", FieldKind::character, 10},
-    {"CGRUP", FieldKind::character, 10}, {"CAULA", FieldKind::character, 10},
-    {"TURNO", FieldKind::character, 1},  {"NIVEL", FieldKind::character, 5},
-    {"CURSO", FieldKind::character, 3},  {"GRUPO", FieldKind::character, 2},
-    {"HORAS", FieldKind::floating},      {"SESIONES", FieldKind::character, 20},
-    {"NCONEX", FieldKind::character, 4}, {"CTAREA", FieldKind::character, 10},
+    {"CASIG", FieldKind::character, kLongitudCodigo},
+    {"CPROF", FieldKind::character, kLongitudCodigo},
+    {"CGRUP", FieldKind::character, kLongitudCodigo},
+    {"CAULA", FieldKind::character, kLongitudCodigo},
+    {"TURNO", FieldKind::character, 1},
+    {"NIVEL", FieldKind::character, 5},
+    {"CURSO", FieldKind::character, 3},
+    {"GRUPO", FieldKind::character, 2},
+    {"HORAS", FieldKind::floating},
+    {"SESIONES", FieldKind::character, 20},
+    {"NCONEX", FieldKind::character, 4},
+    {"CTAREA", FieldKind::character, kLongitudCodigo},
     {"CL_SESION", FieldKind::integer},
 };
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "exportar/CamposDeTablas.hpp"
 #include "store/os/paths.hpp"
-
 #include "store/text.hpp"
 
 namespace vestran {
@@ -13,7 +13,8 @@ namespace vestran {
 namespace {
 
 constexpr std::size_t kAnchoLinea = 30;
-constexpr std::size_t kAnchoHueco = 10;
+// Each identifier takes a slot of the planner's code width.
+constexpr std::size_t kAnchoHueco = kLongitudCodigo;
 
 std::string primerAtributo(const Element& marco) {
   const auto atributos = marco.attributes();

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "store/dbase/codepage.hpp"
+#include "store/text.hpp"
+#include "support/test_support.hpp"
 
 namespace vestran {
 namespace {
@@ -33,6 +37,32 @@ TEST(CodePage, TheTableGivesTheBytesTheConverterGives) {
     }
   }
 }
+
+#ifndef _WIN32
+// The Windows build carries ICU's converters for a list kept in its recipe: every code page
+// a table can name must be on it (UTF-8 and ISO-8859-1 need no data).
+TEST(CodePage, TheWindowsBuildCarriesAConverterForEveryCodePageOfTables) {
+  const std::string receta = test::readFile(std::filesystem::path(VESTRAN_EXAMPLES).parent_path() /
+                                            "scripts" / "windows" / "icu.sh");
+  const std::size_t desde = receta.find("encodings=(");
+  ASSERT_NE(desde, std::string::npos);
+  std::set<std::string> lista;
+  std::istringstream lineas(receta.substr(desde + 11, receta.find("\n)", desde) - desde - 11));
+  for (std::string linea; std::getline(lineas, linea);) {
+    std::istringstream palabras(linea.substr(0, linea.find('#')));
+    for (std::string p; palabras >> p;) lista.insert(asciiLower(p));
+  }
+  for (const int number : codePagesOfTables()) {
+    if (number == kUtf8 || number == 28591) continue;
+    EXPECT_TRUE(lista.contains(asciiLower(icuConverterName(number))))
+        << icuConverterName(number) << " falta en scripts/windows/icu.sh";
+  }
+  EXPECT_EQ(icuConverterName(kPlannerEncoding.codePage), "windows-1252");
+  EXPECT_EQ(codePageOfLanguageDriver(kPlannerEncoding.languageDriver), kPlannerEncoding.codePage);
+  EXPECT_EQ(codePageOfLanguageDriverName(kPlannerEncoding.languageDriverName),
+            kPlannerEncoding.codePage);
+}
+#endif
 
 }  // namespace
 }  // namespace vestran

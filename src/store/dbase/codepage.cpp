@@ -38,7 +38,27 @@ constexpr LanguageDriver kLanguageDrivers[] = {
 
 constexpr int kIso8859Base = 28590;  // 28591 is ISO-8859-1
 
-std::string icuName(int codePage) {
+UConverter* openConverter(int codePage) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* c = ucnv_open(icuConverterName(codePage).c_str(), &status);
+  if (U_FAILURE(status)) return nullptr;
+  return c;
+}
+
+// Counts the characters the code page lacks, then substitutes them like ICU does.
+void countingSubstitute(const void* context, UConverterFromUnicodeArgs* args,
+                        const UChar* codeUnits, int32_t length, UChar32 codePoint,
+                        UConverterCallbackReason reason, UErrorCode* status) {
+  if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR) {
+    auto* counter = static_cast<std::size_t*>(const_cast<void*>(context));
+    if (counter) ++*counter;
+  }
+  UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, codePoint, reason, status);
+}
+
+}  // namespace
+
+std::string icuConverterName(int codePage) {
   if (codePage == kUtf8) return "UTF-8";
   if (codePage > kIso8859Base && codePage <= kIso8859Base + 16) {
     return "ISO-8859-" + std::to_string(codePage - kIso8859Base);
@@ -68,26 +88,6 @@ std::string icuName(int codePage) {
   if (codePage >= 1250 && codePage <= 1258) return "windows-" + std::to_string(codePage);
   return "cp" + std::to_string(codePage);
 }
-
-UConverter* openConverter(int codePage) {
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* c = ucnv_open(icuName(codePage).c_str(), &status);
-  if (U_FAILURE(status)) return nullptr;
-  return c;
-}
-
-// Counts the characters the code page lacks, then substitutes them like ICU does.
-void countingSubstitute(const void* context, UConverterFromUnicodeArgs* args,
-                        const UChar* codeUnits, int32_t length, UChar32 codePoint,
-                        UConverterCallbackReason reason, UErrorCode* status) {
-  if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR) {
-    auto* counter = static_cast<std::size_t*>(const_cast<void*>(context));
-    if (counter) ++*counter;
-  }
-  UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, codePoint, reason, status);
-}
-
-}  // namespace
 
 std::optional<int> codePageOfLanguageDriver(std::uint8_t id) {
   for (const auto& d : kLanguageDrivers) {
@@ -314,7 +314,7 @@ bool looksLikeUtf8(const std::vector<std::string_view>& texts) {
 std::string codePageName(int codePage) {
   if (codePage == kUtf8) return "UTF-8";
   if (codePage >= 1250 && codePage <= 1258) return "Windows-" + std::to_string(codePage);
-  if (codePage > kIso8859Base && codePage <= kIso8859Base + 16) return icuName(codePage);
+  if (codePage > kIso8859Base && codePage <= kIso8859Base + 16) return icuConverterName(codePage);
   return "CP" + std::to_string(codePage);
 }
 

@@ -20,12 +20,19 @@ namespace vestran {
 // 28605 for ISO-8859-1 to -15.
 inline constexpr int kWindows1252 = 1252;
 inline constexpr int kUtf8 = 65001;
-// The code page of the planner's texts: of the tables vestran writes, and assumed for a
-// table whose header names none.
-inline constexpr int kPlannerCodePage = kWindows1252;
-// Language-driver byte and name the tables we write carry: Windows-1252, Western Europe.
-inline constexpr std::uint8_t kLanguageDriverWindows1252 = 0x58;
-inline constexpr std::string_view kLanguageDriverNameWindows1252 = "DBWINWE0";
+// What the tables vestran writes say of their texts, in one place: the code page of the
+// planner's texts (also assumed for a table whose header names none), and the language
+// driver, byte and level-7 name, that names it: Windows-1252, Western Europe.
+struct PlannerEncoding {
+  int codePage;
+  std::uint8_t languageDriver;
+  std::string_view languageDriverName;
+};
+inline constexpr PlannerEncoding kPlannerEncoding{kWindows1252, 0x58, "DBWINWE0"};
+inline constexpr int kPlannerCodePage = kPlannerEncoding.codePage;
+
+// The name ICU knows a code page's converter by ("windows-1252", "cp850", "macintosh").
+std::string icuConverterName(int codePage);
 
 // Code page of a language-driver byte; nullopt for 0 and unknown bytes.
 std::optional<int> codePageOfLanguageDriver(std::uint8_t id);
@@ -50,7 +57,8 @@ std::string codePageName(int codePage);
 
 // Every code page a table's language driver can name, and UTF-8 and ISO-8859-1 to -15
 // (ICU has no ISO-8859-16): those this build must be able to convert. The Windows build
-// carries a reduced converter list, which a test checks against this one.
+// carries a reduced converter list (scripts/windows/icu.sh), which a test checks against
+// this one.
 std::vector<int> codePagesOfTables();
 
 // Converts between UTF-8 and one code page.

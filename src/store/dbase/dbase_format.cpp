@@ -251,8 +251,8 @@ Header newTableHeader(std::span<const FieldDef> fields, TableFormat format) {
   const bool level7 = format == TableFormat::level7;
   h.variant = level7 ? Variant::level7 : Variant::dBase3;
   h.version = level7 ? 0x04 : 0x03;
-  h.languageDriver = kLanguageDriverWindows1252;
-  h.languageDriverName = std::string(kLanguageDriverNameWindows1252);
+  h.languageDriver = kPlannerEncoding.languageDriver;
+  h.languageDriverName = std::string(kPlannerEncoding.languageDriverName);
   // Fields lie one after another from byte 1; byte 0 is the deletion flag.
   std::size_t offset = 1;
   for (const FieldDef& def : fields) {
