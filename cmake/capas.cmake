@@ -13,8 +13,13 @@ set(permitidas_store/staging "store;store/os;store/table;store/staging")
 set(nucleo mensajes intercambio exportar importar horario modos)
 set(programas cli ventanas MainForm Plantihoras)
 
+# The layer of a folder: 0 the floor every layer stands on (comun, the system's fixed
+# texts, which include nothing of the project's), 1 the store, 2 the core's jobs, 3 the
+# programs.
 function(capa carpeta salida)
-  if(carpeta MATCHES "^store")
+  if(carpeta STREQUAL "comun")
+    set(${salida} 0 PARENT_SCOPE)
+  elseif(carpeta MATCHES "^store")
     set(${salida} 1 PARENT_SCOPE)
   elseif(carpeta IN_LIST nucleo)
     set(${salida} 2 PARENT_SCOPE)
@@ -48,10 +53,6 @@ foreach(fuente IN LISTS fuentes)
     endif()
     string(REGEX REPLACE "/detail$" "" hacia "${hacia}")
     capa("${hacia}" capa_hacia)
-    # The system's fixed texts are a leaf every layer may read.
-    if(incluido STREQUAL "mensajes/Mensajes.hpp")
-      continue()
-    endif()
     if(capa_hacia GREATER capa_desde)
       list(APPEND faltas "${fuente}: ${incluido} está en una capa de encima")
     elseif(capa_desde EQUAL 1 AND capa_hacia EQUAL 1 AND NOT hacia IN_LIST permitidas_${sala})

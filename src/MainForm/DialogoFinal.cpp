@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "ventanas/Componentes.hpp"
 
 namespace vestran {

@@ -10,7 +10,7 @@
 #include "MainForm/DialogoFinal.hpp"
 #include "MainForm/VentanaHorario.hpp"
 #include "Plantihoras/TPlantillas.hpp"
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "store/os/paths.hpp"
 #include "ventanas/Componentes.hpp"
 

@@ -15,12 +15,12 @@
 #include <new>
 
 #include "MainForm/Interaccion.hpp"
+#include "comun/Mensajes.hpp"
 #include "exportar/Exportacion.hpp"
 #include "exportar/Restauracion.hpp"
 #include "importar/Importacion.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "mensajes/Fallos.hpp"
-#include "mensajes/Mensajes.hpp"
 #include "modos/CarpetaPlanificador.hpp"
 #include "modos/Recuerdos.hpp"
 #include "store/errors.hpp"

@@ -19,8 +19,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "comun/Mensajes.hpp"
 #include "horario/HorarioEnPalabras.hpp"
-#include "mensajes/Mensajes.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
 #include "ventanas/Componentes.hpp"

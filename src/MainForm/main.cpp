@@ -8,7 +8,7 @@
 
 #include "MainForm/InteraccionQt.hpp"
 #include "MainForm/TMForm.hpp"
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "modos/Arranque.hpp"
 #include "store/os/paths.hpp"
 #include "ventanas/Componentes.hpp"

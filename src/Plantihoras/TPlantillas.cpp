@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "comun/Mensajes.hpp"
 #include "exportar/MarcosHorarios.hpp"
-#include "mensajes/Mensajes.hpp"
 #include "ventanas/Componentes.hpp"
 #include "ventanas/GradientPanel.hpp"
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "comun/Mensajes.hpp"
 #include "exportar/Exportacion.hpp"
 #include "exportar/MarcosHorarios.hpp"
 #include "exportar/Restauracion.hpp"
@@ -15,7 +16,6 @@
 #include "horario/HorarioImprimible.hpp"
 #include "importar/Importacion.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
-#include "mensajes/Mensajes.hpp"
 #include "modos/CarpetaPlanificador.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"

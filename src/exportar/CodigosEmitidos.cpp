@@ -1,6 +1,6 @@
 #include "exportar/CodigosEmitidos.hpp"
 
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "store/dbase/codepage.hpp"
 #include "store/errors.hpp"
 

@@ -5,9 +5,9 @@
 #include <new>
 #include <system_error>
 
+#include "comun/Mensajes.hpp"
 #include "exportar/CamposDeTablas.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
-#include "mensajes/Mensajes.hpp"
 #include "store/os/file_error.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"

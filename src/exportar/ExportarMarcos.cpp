@@ -6,6 +6,7 @@
 #include "exportar/CamposDeTablas.hpp"
 #include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
+#include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/dbase/codepage.hpp"
 
 namespace vestran {

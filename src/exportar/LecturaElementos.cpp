@@ -4,7 +4,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/text.hpp"
 

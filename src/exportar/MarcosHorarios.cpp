@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "exportar/CamposDeTablas.hpp"
+#include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/os/paths.hpp"
 #include "store/text.hpp"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "comun/Mensajes.hpp"
 #include "exportar/SolicitudMarcos.hpp"
-#include "mensajes/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/xml/document.hpp"
 

@@ -1,8 +1,8 @@
 #include "exportar/Restauracion.hpp"
 
+#include "comun/Mensajes.hpp"
 #include "exportar/CamposDeTablas.hpp"
 #include "intercambio/Registro.hpp"
-#include "mensajes/Mensajes.hpp"
 #include "store/os/paths.hpp"
 #include "store/staging/planner_folder.hpp"
 #include "store/staging/staged_tables.hpp"

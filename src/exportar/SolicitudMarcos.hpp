@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 
 namespace vestran {

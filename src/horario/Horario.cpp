@@ -4,8 +4,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "comun/Mensajes.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
-#include "mensajes/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "store/text.hpp"

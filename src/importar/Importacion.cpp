@@ -8,10 +8,10 @@
 #include <string>
 #include <unordered_set>
 
+#include "comun/Mensajes.hpp"
 #include "horario/Choques.hpp"
 #include "horario/Horario.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
-#include "mensajes/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"

@@ -3,7 +3,7 @@
 #include <new>
 #include <optional>
 
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
@@ -95,7 +95,7 @@ Leido leer(const std::filesystem::path& archivo, std::string_view nadaHecho, Lee
       throw OutOfMemoryError(mensaje, conLinea);
     throw DocumentError(mensaje, conLinea);
   }
-  if (const std::string nombreRaiz = raiz(*d); nombreRaiz != "datosGHC") {
+  if (const std::string nombreRaiz = raiz(*d); nombreRaiz != kRaizDelDocumento) {
     throw DocumentError(parrafos({"El archivo " + nombre +
                                       " es un documento XML, pero no un "
                                       "documento de intercambio de Colmeda.",

@@ -11,6 +11,14 @@
 
 namespace vestran {
 
+// The exchange document's root, and the paths the jobs read it by.
+inline constexpr std::string_view kRaizDelDocumento = "datosGHC";
+// The time frames, as the export and the chooser read them, and their periods.
+inline constexpr std::string_view kRutaMarcos = "/datosGHC/marcosDeHorario/marcoHorario";
+inline constexpr std::string_view kRutaTramos = "/datosGHC/marcosDeHorario/marcoHorario/tramo";
+// The teaching sessions, whose first attribute is the identifier the timetable names.
+inline constexpr std::string_view kRutaSesiones = "/datosGHC/sesionesLectivas/sesion";
+
 // Whether there is anything at `archivo` (a link is followed): a file that is no document
 // exists all the same, and reading it says what it is.
 bool existeDocumento(const std::filesystem::path& archivo);

@@ -3,7 +3,7 @@
 #include <exception>
 #include <new>
 
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 
 namespace vestran {

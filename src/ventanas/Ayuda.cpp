@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "ventanas/Componentes.hpp"
 
 namespace vestran {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 
 namespace vestran {
 namespace {

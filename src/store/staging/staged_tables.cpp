@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/os/exclusive_file.hpp"
 #include "store/os/folders.hpp"

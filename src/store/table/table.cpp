@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "store/dbase/dbase_values.hpp"
 #include "store/dbase/field_types.hpp"
 #include "store/errors.hpp"

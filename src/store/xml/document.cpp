@@ -15,7 +15,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/os/file_reader.hpp"
 #include "store/os/paths.hpp"

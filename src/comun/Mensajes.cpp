@@ -1,4 +1,4 @@
-#include "mensajes/Mensajes.hpp"
+#include "comun/Mensajes.hpp"
 
 namespace vestran {
 

@@ -40,12 +40,6 @@ inline constexpr std::string_view kPidaPermisoDeLectura =
     "Pida permiso para leerlo a quien administra el equipo, o cópielo a una carpeta suya y "
     "elíjalo allí.";
 
-// The exchange document's frames, as the export and the chooser read them.
-inline constexpr std::string_view kRutaMarcos = "/datosGHC/marcosDeHorario/marcoHorario";
-inline constexpr std::string_view kRutaTramos = "/datosGHC/marcosDeHorario/marcoHorario/tramo";
-// The teaching sessions, whose first attribute is the identifier the timetable names.
-inline constexpr std::string_view kRutaSesiones = "/datosGHC/sesionesLectivas/sesion";
-
 // Lines joined into one message, each ending where the next begins.
 std::string parrafos(std::initializer_list<std::string_view> lineas);
 
