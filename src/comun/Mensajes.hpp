@@ -34,6 +34,8 @@ inline constexpr std::string_view kElijaElDocumentoDeColmeda =
     "Elija el documento de intercambio que exportó Colmeda (un archivo .xml).";
 inline constexpr std::string_view kDocumentoDanado =
     "Si es ese, el archivo está dañado: expórtelo de nuevo desde Colmeda.";
+inline constexpr std::string_view kCompruebeElDisco =
+    "Compruebe el disco (o la conexión con la carpeta de red) y vuelva a intentarlo.";
 inline constexpr std::string_view kCierreOtrosProgramas =
     "Cierre otros programas y vuelva a intentarlo.";
 inline constexpr std::string_view kPidaPermisoDeLectura =

@@ -121,6 +121,7 @@ void EjecucionDeExportacion::construirTablas() {
         os::isDiskFull(e.place().cause)     ? "Libere espacio en el disco y vuelva a exportar."
         : c == std::errc::permission_denied ? "Compruebe que puede escribir en la carpeta del "
                                               "planificador y vuelva a exportar."
+        : e.place().cause                   ? kCompruebeElDisco
                                             : "";
     throw TableError(parrafos({e.what(), paso, kNingunaTablaModificada}), e.place());
   }

@@ -5,6 +5,7 @@
 
 #include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
+#include "store/os/file_error.hpp"
 
 namespace vestran {
 
@@ -13,6 +14,9 @@ MensajeDeFallo mensajeDelFallo() {
     throw;
   } catch (const Error& e) {
     return {e.what(), e.technicalDetail()};
+  } catch (const os::FileError& e) {
+    // A file operation the job did not word itself: the disk's fault, not vestran's.
+    return {parrafos({e.what() + std::string("."), kCompruebeElDisco}), {}};
   } catch (const std::bad_alloc&) {
     return {
         parrafos({"No hay memoria suficiente para terminar el trabajo.", kCierreOtrosProgramas}),

@@ -10,7 +10,7 @@
 #include "exportar/Exportacion.hpp"
 #include "exportar/Restauracion.hpp"
 #include "faults/fault_sets.hpp"
-#include "store/staging/fault_points.hpp"
+#include "store/fault_points.hpp"
 #include "store/staging/planner_folder.hpp"
 #include "support/child_process.hpp"
 #include "support/test_support.hpp"

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "mensajes/Fallos.hpp"
+#include "store/os/file_error.hpp"
+
 #include "comun/Mensajes.hpp"
 
 namespace vestran {
@@ -35,6 +38,21 @@ TEST(Mensajes, WindowsLineBreaksBecomePlainOnesForATerminal) {
             "Demasiados Marcos Horarios seleccionados.\nComo máximo puede seleccionar 2 Marcos "
             "Horarios");
   EXPECT_EQ(paraTerminal("a\rb\r\n\r\nc\r"), "a\rb\n\nc\r");
+}
+
+// A failed file operation no job worded itself is the disk's trouble, with a next step;
+// never vestran's own fault.
+TEST(Fallos, AFileOperationThatFailedIsADiskProblemWithANextStep) {
+  MensajeDeFallo m;
+  try {
+    os::throwFileError("No se pudo asegurar en el disco la carpeta", "DTEMP",
+                       std::make_error_code(std::errc::io_error));
+  } catch (...) {
+    m = mensajeDelFallo();
+  }
+  EXPECT_NE(m.texto.find("error de entrada/salida del disco."), std::string::npos) << m.texto;
+  EXPECT_NE(m.texto.find("Compruebe el disco"), std::string::npos) << m.texto;
+  EXPECT_EQ(m.texto.find("fallo propio"), std::string::npos) << m.texto;
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <map>
 
 #include "store/errors.hpp"
+#include "store/fault_points.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
-#include "store/staging/fault_points.hpp"
 #include "store/staging/planner_folder.hpp"
 #include "store/table/table.hpp"
 #include "support/test_support.hpp"
@@ -190,6 +190,64 @@ TEST(StagedTables, AMoveThatFailsAfterTheDecisionPutsBackWhatHadMoved) {
     }
     faults::setHandler(nullptr);
     EXPECT_EQ(filesOf(dir.path()), before);
+  }
+}
+
+// A disk that fails to make a folder's changes durable, at each time the commit asks it
+// to: the user hears what failed, where and what to do, and the folder holds the earlier
+// set, or the new one with a warning; never vestran's own fault.
+int gSyncsLeft = 0;
+void failASync(std::string_view point) {
+  if (point == "sincronizar:carpeta" && gSyncsLeft-- == 0) {
+    os::throwFileError("No se pudo asegurar en el disco la carpeta", "DTEMP",
+                       std::make_error_code(std::errc::io_error));
+  }
+}
+
+TEST(StagedTables, AFailingDirectorySyncIsADiskProblemWithANextStep) {
+  enum class Outcome { unchanged, placedWithWarning };
+  struct Case {
+    int passes;
+    Outcome outcome;
+    const char* words;
+  } cases[] = {
+      {0, Outcome::unchanged, "No se pudo guardar una copia de A.DBF"},  // the earlier set's copy
+      {2, Outcome::unchanged, "No se pudieron preparar las tablas nuevas"},
+      {4, Outcome::unchanged, "No se pudieron preparar las tablas nuevas"},  // the decision
+      {5, Outcome::unchanged, "Se han vuelto a poner las anteriores"},       // after the moves
+      {7, Outcome::placedWithWarning, "no se pudieron guardar las que reemplazaron"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.passes) + " syncs first");
+    TempDir dir;
+    earlierSet(dir.path());
+    const auto before = filesOf(dir.path());
+    std::string message;
+    try {
+      StagedTables set(dir.path(), {kSet});
+      writeTable(set.folder(), "A", "nuevo-a");
+      writeTable(set.folder(), "B", "nuevo-b");
+      writeTable(set.folder(), "C", "nuevo-c");
+      gSyncsLeft = c.passes;
+      faults::setHandler(failASync);
+      const CommitOutcome done = set.commit();
+      message = done.warning.value_or("");
+      EXPECT_EQ(c.outcome, Outcome::placedWithWarning);
+    } catch (const TableError& e) {
+      message = e.what();
+      EXPECT_EQ(c.outcome, Outcome::unchanged);
+    }
+    faults::setHandler(nullptr);
+    EXPECT_NE(message.find(c.words), std::string::npos) << message;
+    EXPECT_NE(message.find("error de entrada/salida del disco"), std::string::npos) << message;
+    EXPECT_EQ(message.find("fallo propio"), std::string::npos) << message;
+    if (c.outcome == Outcome::unchanged) {
+      EXPECT_EQ(filesOf(dir.path()), before);
+      EXPECT_NE(message.find("uelva a intentarlo"), std::string::npos) << message;
+    } else {
+      EXPECT_EQ(code(dir.path(), "C"), "nuevo-c");
+      EXPECT_NE(message.find("lo intentará de nuevo"), std::string::npos) << message;
+    }
   }
 }
 

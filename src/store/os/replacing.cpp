@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "store/fault_points.hpp"
 #include "store/os/detail/native_file.hpp"
 #include "store/os/detail/write_sequence.hpp"
 #include "store/os/folders.hpp"
@@ -73,7 +74,7 @@ NativeFile writeTemporaryAndRename(const fs::path& target, std::span<const std::
   if (beforeRename) beforeRename();
   renameReplacing(temporary.path(), target);
   guard.release();
-  syncDirectory(target.parent_path());
+  os::syncDirectory(target.parent_path());
   return temporary;
 }
 
@@ -93,7 +94,10 @@ void writeFileAtomically(const fs::path& requested, std::span<const std::string_
 
 void replaceFile(const fs::path& from, const fs::path& to) { detail::renameReplacing(from, to); }
 
-void syncDirectory(const fs::path& dir) { detail::syncDirectory(dir); }
+void syncDirectory(const fs::path& dir) {
+  faults::reach("sincronizar:carpeta");
+  detail::syncDirectory(dir);
+}
 
 bool canCreateFilesIn(const fs::path& dir) { return detail::canCreateIn(dir); }
 

@@ -7,12 +7,12 @@
 
 #include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
+#include "store/fault_points.hpp"
 #include "store/os/exclusive_file.hpp"
 #include "store/os/folders.hpp"
 #include "store/os/obstacles.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
-#include "store/staging/fault_points.hpp"
 #include "store/table/table.hpp"
 #include "store/table/table_files.hpp"
 #include "store/text.hpp"
@@ -29,6 +29,7 @@ constexpr std::string_view kEarlierFolder = "vestran-tablas-anteriores";
 // generation it replaces while it is let go.
 constexpr std::string_view kReplacedFolder = "anterior";
 constexpr std::string_view kDiscardedFolder = "descartadas";
+constexpr std::string_view kDiscardedIndexes = "indices";
 // Written once every table of the set and the copy of the earlier set are on disk; from
 // then on the set replaces the live tables, if need be by the next run. It lists the
 // set's names, "+NAME" for a new table and "-NAME" for a live table the set removes
@@ -190,7 +191,9 @@ struct Held {
   std::vector<os::ExclusiveFile> live;  // the file it replaces, in any letter case
   fs::path copiedFrom;                  // the live file copied to the replaced set
   bool moved = false;                   // the new file is in place
-  bool removed = false;                 // the live file copied is gone
+  // The indexes of the live table, moved aside into the set's folder: where they were.
+  std::vector<std::pair<fs::path, fs::path>> indexes;
+  bool removed = false;  // the live file copied is gone
 };
 
 // Holds the live files of a member, the exact name first; throws, holding nothing, when
@@ -266,7 +269,7 @@ void copyLiveFiles(const std::vector<Held>& held, const fs::path& copies) {
                                      os::describe(e.code()) + ".",
                                  os::isDiskFull(e.code()) ? "Libere espacio en el disco y vuelva "
                                                             "a intentarlo."
-                                                          : "",
+                                                          : kCompruebeElDisco,
                                  kNingunaTablaModificada}),
                        {.table = h.entry.name, .file = copy, .cause = e.code()});
     }
@@ -331,7 +334,7 @@ void writeMark(const fs::path& folder, std::string_view mark, std::string_view t
 // Moves every held new file into place, each in one step, then removes the live files
 // the set does not have and the copies of a name in another letter case; the indexes of
 // the tables replaced go last. Records what moved, for putBack. Throws os::FileError.
-void moveAll(const fs::path& dir, std::vector<Held>& held) {
+void moveAll(const fs::path& dir, const fs::path& folder, std::vector<Held>& held) {
   for (Held& h : held) {
     // A new file already moved by a stopped run: nothing left to do for it.
     if (h.staged.empty()) continue;
@@ -356,10 +359,20 @@ void moveAll(const fs::path& dir, std::vector<Held>& held) {
       if (other == h.copiedFrom) h.removed = true;
     }
   }
-  for (const Held& h : held) {
+  // The indexes of the tables replaced go aside, with the set's folder, until the set
+  // stands: a move undone brings them back.
+  const fs::path aside = named(folder, kDiscardedIndexes);
+  for (Held& h : held) {
     for (const fs::path& index : indexFiles(dir, h.entry)) {
-      std::error_code ignored;
-      fs::remove(index, ignored);
+      std::error_code ec;
+      fs::create_directories(aside, ec);
+      const fs::path to = aside / index.filename();
+      fs::rename(index, to, ec);
+      if (ec) {
+        fs::remove(index, ec);
+      } else {
+        h.indexes.emplace_back(index, to);
+      }
     }
   }
   os::syncDirectory(dir);
@@ -377,6 +390,7 @@ void putBack(const fs::path& dir, const fs::path& copies, const std::vector<Held
       if (!fs::remove(target, ec) && ec) os::throwFileError("No se pudo quitar", target, ec);
     }
     if (replacedInPlace || h.removed) os::replaceFile(copy, h.copiedFrom);
+    for (const auto& [index, aside] : h.indexes) os::replaceFile(aside, index);
   }
   os::syncDirectory(dir);
 }
@@ -514,15 +528,27 @@ CommitOutcome StagedTables::commit() {
     faults::reach("colocar:antes-de-decidir");
     writeMark(folder_, kDecidedMark, markText(entries, kind_));
   } catch (const os::FileError& e) {
+    // The mark may stand though the disk could not confirm it: it goes, so that no later
+    // run puts in place a set this one says it left out.
+    std::error_code ec;
+    fs::remove(named(folder_, kDecidedMark), ec);
+    if (present(named(folder_, kDecidedMark))) {
+      throw TableError(parrafos({"No se pudieron colocar las tablas nuevas en " +
+                                     os::pathForUser(dir_) + ": " + os::describe(e.code()) + ".",
+                                 "Ya están completas: vestran las colocará la próxima vez que "
+                                 "exporte, importe o restaure en esta carpeta.",
+                                 kCompruebeElDisco}),
+                       {.file = folder_, .cause = e.code()});
+    }
     throw TableError(parrafos({"No se pudieron preparar las tablas nuevas en " +
                                    os::pathForUser(folder_) + ": " + os::describe(e.code()) + ".",
-                               kNingunaTablaModificada}),
+                               kCompruebeElDisco, kNingunaTablaModificada}),
                      {.file = folder_, .cause = e.code()});
   }
   faults::reach("colocar:decidido");
 
   try {
-    moveAll(dir_, held);
+    moveAll(dir_, folder_, held);
   } catch (const std::exception& failure) {
     // Let go of what is still held, so that it can move back.
     for (Held& h : held) {
@@ -587,7 +613,7 @@ Recovery recoverStagedTables(const fs::path& dir) {
       if (!present(named(folder, kPlacedMark))) {
         checkReplaceable(dir, folder, mark.entries, Step::recovery);
         std::vector<Held> held = holdAll(dir, folder, mark.entries, Step::recovery);
-        moveAll(dir, held);
+        moveAll(dir, folder, held);
         held.clear();
         writeMark(folder, kPlacedMark, "");
       }

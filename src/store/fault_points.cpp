@@ -1,4 +1,4 @@
-#include "store/staging/fault_points.hpp"
+#include "store/fault_points.hpp"
 
 #include <atomic>
 
