@@ -202,7 +202,8 @@ void Element::setAttribute(std::string_view name, std::string_view value) {
   if (!node_) noElement("setAttribute");
   std::string n;
   std::string v;
-  xmlSetProp(node_, xml(name, n), xml(value, v));
+  // libxml2 fails a write only when its memory runs out.
+  if (!xmlSetProp(node_, xml(name, n), xml(value, v))) throw std::bad_alloc();
 }
 
 void Element::setAttribute(std::string_view name, std::int32_t value) {
@@ -216,6 +217,7 @@ void Element::setText(std::string_view text) {
     std::string t;
     escaped = xmlEncodeSpecialChars(node_->doc, xml(text, t));
   }
+  if (!escaped) throw std::bad_alloc();
   xmlNodeSetContent(node_, escaped);
   xmlFree(escaped);
 }
@@ -225,11 +227,16 @@ Element Element::appendElement(std::string_view name) {
   std::string n;
   xmlNode* child = xmlNewDocNode(node_->doc, nullptr, xml(name, n), nullptr);
   if (!child) throw std::bad_alloc();
-  xmlAddChild(node_, child);
+  if (!xmlAddChild(node_, child)) {
+    xmlFreeNode(child);
+    throw std::bad_alloc();
+  }
   // Without a declaration of its own, an element without prefix belongs to the default
   // namespace in scope.
   const xmlNs* inScope = xmlSearchNs(node_->doc, node_, nullptr);
-  if (inScope && inScope->href && *inScope->href) xmlNewNs(child, BAD_CAST "", nullptr);
+  if (inScope && inScope->href && *inScope->href && !xmlNewNs(child, BAD_CAST "", nullptr)) {
+    throw std::bad_alloc();
+  }
   return Element(child);
 }
 
@@ -239,7 +246,10 @@ void Element::appendText(std::string_view text) {
                                 static_cast<int>(text.size()));
   if (!t) throw std::bad_alloc();
   // xmlAddChild merges a text node into a text last child, and frees it.
-  xmlAddChild(node_, t);
+  if (!xmlAddChild(node_, t)) {
+    xmlFreeNode(t);
+    throw std::bad_alloc();
+  }
 }
 
 void Document::Free::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }

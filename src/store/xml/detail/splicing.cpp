@@ -239,12 +239,18 @@ std::string dump(xmlDoc* doc, xmlNode* first) {
   // makes references only of what the document's encoding lacks.
   const xmlChar* declared = doc->encoding;
   doc->encoding = BAD_CAST "UTF-8";
-  for (xmlNode* n = first; n; n = n->next) xmlNodeDumpOutput(buffer, doc, n, 0, 0, "UTF-8");
+  for (xmlNode* n = first; n && buffer->error == 0; n = n->next) {
+    xmlNodeDumpOutput(buffer, doc, n, 0, 0, "UTF-8");
+  }
   doc->encoding = declared;
-  xmlOutputBufferFlush(buffer);
+  // A buffer in memory fails only when the memory runs out: no markup cut short is kept.
+  if (buffer->error != 0 || xmlOutputBufferFlush(buffer) < 0) {
+    xmlOutputBufferClose(buffer);
+    throw std::bad_alloc();
+  }
   std::string out(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buffer)),
                   xmlOutputBufferGetSize(buffer));
-  xmlOutputBufferClose(buffer);
+  if (xmlOutputBufferClose(buffer) < 0) throw std::bad_alloc();
   return out;
 }
 
