@@ -93,10 +93,7 @@ bool InteraccionQt::preguntar(QWidget* padre, const QString& pregunta, const QSt
 
 void InteraccionQt::mensaje(QWidget* padre, const QString& texto, const QString& informativo) {
   CursorNormal cursor;
-  QMessageBox caja(QMessageBox::NoIcon, qtexto(kTituloAplicacion), texto, QMessageBox::Ok, padre);
-  caja.setInformativeText(informativo);
-  anchoDeLectura(caja);
-  caja.exec();
+  cajaDeMensaje(padre, texto, informativo);
 }
 
 TrasFinal InteraccionQt::finalizado(QWidget* padre, const Resumen& resumen, const QString& detalles,

@@ -105,13 +105,17 @@ void TMForm::crearComponentes() {
 
   const QFont titulo = fuente(QStringLiteral("Arial"), 16, {.negrita = true});
   const QIcon visto = iconoDeVisto();
-  Draw3D2 = new GradientPanel(QColor(0xF9, 0xD3, 0x7D), Qt::white, QColor(0xFF, 0xEE, 0xDD), this);
+  // The two halves share their gradient: from light orange through white to cream.
+  const auto mitad = [this] {
+    return new GradientPanel(QColor(0xF9, 0xD3, 0x7D), Qt::white, QColor(0xFF, 0xEE, 0xDD), this);
+  };
+  Draw3D2 = mitad();
   Draw3D2->setGeometry(0, 0, 315, 168);
   Label3 = etiqueta(QStringLiteral("Transformar datos desde Colmeda hacia Dalmerin "), Draw3D2,
                     QRect(24, 24, 265, 57), titulo);
   BExportar = boton(QStringLiteral("OK"), visto, Draw3D2, QRect(96, 120, 89, 25));
 
-  Draw3D3 = new GradientPanel(QColor(0xF9, 0xD3, 0x7D), Qt::white, QColor(0xFF, 0xEE, 0xDD), this);
+  Draw3D3 = mitad();
   Draw3D3->setGeometry(316, 0, 317, 168);
   Label4 = etiqueta(QStringLiteral("Transformar datos desde Dalmerin hacia Colmeda"), Draw3D3,
                     QRect(8, 24, 305, 57), titulo);

@@ -24,11 +24,7 @@ QString desdeUtf8(const std::string& s) { return QString::fromStdString(s); }
 TPlantillas::TPlantillas(std::filesystem::path documento, QWidget* parent, Mensaje mensaje)
     : QDialog(parent), documento_(std::move(documento)), mensaje_(std::move(mensaje)) {
   if (!mensaje_) {
-    mensaje_ = [](QWidget* padre, const QString& texto) {
-      QMessageBox caja(QMessageBox::NoIcon, qtexto(kTituloAplicacion), texto, QMessageBox::Ok,
-                       padre);
-      caja.exec();
-    };
+    mensaje_ = [](QWidget* padre, const QString& texto) { cajaDeMensaje(padre, texto); };
   }
   setWindowTitle(qtexto(kTituloSelector));
   setFixedSize(369, 282);

@@ -203,8 +203,7 @@ ExitCode horario(const CommandLine& line) {
     std::size_t semanas = 0;
     for (const auto& [vista, ficha] : fichas) semanas += h.semanas(vista, ficha).size();
     std::cout << "Para imprimir: " << os::pathForUser(fs::absolute(os::pathFromUtf8(*line.html)))
-              << " (" << semanas << (semanas == 1 ? " hoja" : " hojas")
-              << ", una semana cada una)\n";
+              << " (" << plural(semanas, "hoja", "hojas") << ", una semana cada una)\n";
     return ExitCode::completed;
   }
   if (elegida) {

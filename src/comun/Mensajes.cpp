@@ -2,6 +2,10 @@
 
 namespace vestran {
 
+std::string plural(std::size_t n, std::string_view uno, std::string_view varios) {
+  return std::to_string(n) + " " + std::string(n == 1 ? uno : varios);
+}
+
 std::string parrafos(std::initializer_list<std::string_view> lineas) {
   std::string s;
   for (std::string_view l : lineas) {

@@ -2,6 +2,7 @@
 
 // The system's fixed texts, each defined once, for the windows and the CLI alike.
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ inline constexpr std::string_view kCierreOtrosProgramas =
 inline constexpr std::string_view kPidaPermisoDeLectura =
     "Pida permiso para leerlo a quien administra el equipo, o cópielo a una carpeta suya y "
     "elíjalo allí.";
+
+// "1 clase", "3 clases": the number and the word that goes with it.
+std::string plural(std::size_t n, std::string_view uno, std::string_view varios);
 
 // Lines joined into one message, each ending where the next begins.
 std::string parrafos(std::initializer_list<std::string_view> lineas);

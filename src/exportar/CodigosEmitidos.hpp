@@ -36,7 +36,6 @@ class CodigosEmitidos {
   std::string emitir(std::string_view base, std::string_view texto);
 
   // True when `codigo` clashes with an issued code.
-  bool emitido(std::string_view codigo) const { return formas_.find(clave(codigo)) != nullptr; }
 
  private:
   // What two codes that clash have in common: their stored forms, letter case folded.

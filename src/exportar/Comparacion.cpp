@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/table/table.hpp"
 
@@ -86,10 +87,6 @@ std::unordered_set<std::string> nombresDe(Table& t, std::string_view campo) {
   return s;
 }
 
-std::string plural(std::size_t n, std::string_view uno, std::string_view varios) {
-  return std::to_string(n) + " " + std::string(n == 1 ? uno : varios);
-}
-
 }  // namespace
 
 bool ComparacionConAnteriores::deOtroCentro() const {
@@ -148,7 +145,7 @@ ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const
 }
 
 std::string filasEnPalabras(const FilasCambiadas& f, std::size_t ahora) {
-  std::string s = ahora == 1 ? "1 fila" : std::to_string(ahora) + " filas";
+  std::string s = plural(ahora, "fila", "filas");
   if (f.nuevas == 0 && f.quitadas == 0) return s + ", como antes";
   if (f.antes == 0 && f.quitadas == 0) return s;
   s += ": ";

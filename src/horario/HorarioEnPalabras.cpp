@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "comun/Mensajes.hpp"
 #include "store/text.hpp"
 
 namespace vestran {
@@ -32,11 +33,10 @@ std::string tituloDeFicha(const Horario& h, Vista vista, std::size_t ficha) {
 
 std::string horasDeFicha(const Ficha& f) {
   if (f.horasPedidas) {
-    return std::to_string(f.horasColocadas) + " de " + std::to_string(*f.horasPedidas) +
-           (*f.horasPedidas == 1 ? " hora" : " horas");
+    return std::to_string(f.horasColocadas) + " de " + plural(*f.horasPedidas, "hora", "horas");
   }
   const std::size_t n = f.clases.size();
-  return n == 1 ? "1 hora" : std::to_string(n) + " horas";
+  return plural(n, "hora", "horas");
 }
 
 std::string diaConMayuscula(std::int32_t dia) {

@@ -123,10 +123,6 @@ std::string conNombre(Table& tabla, std::string_view campoCodigo, std::string_vi
   return codigo;
 }
 
-std::string plural(std::size_t n, std::string_view uno, std::string_view varios) {
-  return std::to_string(n) + " " + std::string(n == 1 ? uno : varios);
-}
-
 // One row of SOLUC as the import reads it.
 struct FilaDeSoluc {
   std::size_t fila = 0;  // its number in the file

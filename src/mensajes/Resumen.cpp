@@ -1,5 +1,7 @@
 #include "mensajes/Resumen.hpp"
 
+#include "comun/Mensajes.hpp"
+
 namespace vestran {
 
 std::vector<std::string> lineasDeTexto(const Resumen& resumen) {
@@ -8,6 +10,6 @@ std::vector<std::string> lineasDeTexto(const Resumen& resumen) {
   return lineas;
 }
 
-std::string filas(std::size_t n) { return std::to_string(n) + (n == 1 ? " fila" : " filas"); }
+std::string filas(std::size_t n) { return plural(n, "fila", "filas"); }
 
 }  // namespace vestran

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "comun/Mensajes.hpp"
+
 namespace vestran {
 
 QFont fuente(const QString& familia, int pixeles, Estilo estilo) {
@@ -60,6 +62,13 @@ void anchoDeLectura(QMessageBox& caja) {
 
 QString qtexto(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+void cajaDeMensaje(QWidget* padre, const QString& texto, const QString& informativo) {
+  QMessageBox caja(QMessageBox::NoIcon, qtexto(kTituloAplicacion), texto, QMessageBox::Ok, padre);
+  caja.setInformativeText(informativo);
+  anchoDeLectura(caja);
+  caja.exec();
 }
 
 }  // namespace vestran

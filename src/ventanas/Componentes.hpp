@@ -38,5 +38,8 @@ QString qtexto(std::string_view utf8);
 // Makes a message box wide enough to read: its title whole, and a folder's path on a line
 // of its own rather than broken at every hyphen.
 void anchoDeLectura(QMessageBox& caja);
+// The program's plain message box, with an OK button: `texto`, and `informativo` (may be
+// empty) below it.
+void cajaDeMensaje(QWidget* padre, const QString& texto, const QString& informativo = {});
 
 }  // namespace vestran

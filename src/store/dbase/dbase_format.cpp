@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "comun/Mensajes.hpp"
 #include "store/dbase/codepage.hpp"
 #include "store/dbase/field_types.hpp"
 
@@ -145,7 +146,7 @@ void put32(std::string& out, std::size_t at, std::uint32_t value) {
   put16(out, at + 2, value >> 16);
 }
 
-std::string rows(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " fila" : " filas"); }
+std::string rows(std::uint64_t n) { return plural(n, "fila", "filas"); }
 
 }  // namespace
 

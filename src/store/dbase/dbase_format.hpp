@@ -97,9 +97,4 @@ std::string serializeHeader(const Header& header);
 // Writes the record count and today's date into header bytes of any variant.
 void stampHeader(std::string& headerBytes, std::uint32_t recordCount);
 
-// Starting offset of row i's record.
-inline std::size_t recordOffset(const Header& h, std::size_t i) {
-  return h.headerLength + i * h.recordLength;
-}
-
 }  // namespace vestran::dbase

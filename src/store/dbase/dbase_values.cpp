@@ -1,13 +1,13 @@
 #include "store/dbase/dbase_values.hpp"
 
-#include "store/dbase/field_types.hpp"
-
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "store/dbase/field_types.hpp"
 #include "store/errors.hpp"
 #include "store/text.hpp"
 
@@ -95,28 +95,18 @@ std::optional<double> readTimestamp(std::string_view raw) {
   return bitsToDouble(bits & ~0x8000000000000000ull);
 }
 
-// Days since 0001-01-01 to a civil date (proleptic Gregorian).
-void civilFromDays(std::int64_t days, int& y, unsigned& m, unsigned& d) {
-  // 0001-01-01 is 719162 days before 1970-01-01.
-  const std::int64_t z = days - 719162 + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
-}
+// 0001-01-01 (proleptic Gregorian) is 719162 days before 1970-01-01.
+constexpr std::int64_t kDaysFrom0001To1970 = 719162;
 
 std::string formatDateTime(std::int64_t daysSince0001, std::int64_t millis) {
   if (daysSince0001 < 0 || daysSince0001 > 3652059 || millis < 0 || millis >= 86400000) {
     return {};
   }
-  int y = 0;
-  unsigned m = 0;
-  unsigned d = 0;
-  civilFromDays(daysSince0001, y, m, d);
+  const std::chrono::year_month_day date{
+      std::chrono::sys_days{std::chrono::days{daysSince0001 - kDaysFrom0001To1970}}};
+  const int y = static_cast<int>(date.year());
+  const unsigned m = static_cast<unsigned>(date.month());
+  const unsigned d = static_cast<unsigned>(date.day());
   const auto seconds = millis / 1000;
   char out[40];
   std::snprintf(out, sizeof out, "%04d-%02u-%02u %02lld:%02lld:%02lld", y, m, d,

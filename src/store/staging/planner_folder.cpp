@@ -1,5 +1,6 @@
 #include "store/staging/planner_folder.hpp"
 
+#include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
@@ -15,8 +16,9 @@ namespace {
 constexpr std::string_view kLockFile = "vestran.lck";
 
 std::string otraEjecucion(const fs::path& dir) {
-  return "Otra exportación o importación está usando la carpeta del planificador " +
-         os::pathForUser(dir) + "; inténtelo cuando termine.\nNo se ha modificado nada.";
+  return parrafos({"Otra exportación o importación está usando la carpeta del planificador " +
+                       os::pathForUser(dir) + "; inténtelo cuando termine.",
+                   kNadaModificado});
 }
 
 }  // namespace
@@ -41,14 +43,16 @@ PlannerFolder PlannerFolder::take(const fs::path& dir) {
       throw TableError("En la carpeta del planificador " + os::pathForUser(dir) +
                            " hay un enlace llamado " + std::string(kLockFile) +
                            " donde vestran guarda su marca de uso. Bórrelo y vuelva a "
-                           "intentarlo.\nNo se ha modificado nada.",
+                           "intentarlo.\n" +
+                           std::string(kNadaModificado),
                        {.file = lockPath});
     } else {
       throw TableError("No se puede usar la carpeta del planificador " + os::pathForUser(dir) +
                            ": vestran no puede abrir su marca de uso " + os::pathForUser(lockPath) +
                            " (" + os::describe(e.code()) +
                            "). Si la creó otro usuario, pídale a él o a quien administra el "
-                           "equipo que la borre.\nNo se ha modificado nada.",
+                           "equipo que la borre.\n" +
+                           std::string(kNadaModificado),
                        {.file = lockPath});
     }
   }

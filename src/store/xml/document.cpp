@@ -118,10 +118,6 @@ Element Element::nextSiblingElement() const {
 
 bool Element::hasName(std::string_view name) const { return node_ && sameName(node_->name, name); }
 
-std::string_view Element::nameView() const {
-  return node_ ? std::string_view(reinterpret_cast<const char*>(node_->name)) : std::string_view();
-}
-
 std::vector<Element> Element::children(std::string_view name) const {
   std::vector<Element> found;
   if (!node_) return found;

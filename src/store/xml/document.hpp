@@ -67,8 +67,6 @@ class Element {
   // The first child element and the next sibling element; empty handles past the last.
   Element firstChildElement() const;
   Element nextSiblingElement() const;
-  // The element's name, without a copy; valid while the document lives.
-  std::string_view nameView() const;
   // Whether the element has that name.
   bool hasName(std::string_view name) const;
 

@@ -254,21 +254,4 @@ std::string dump(xmlDoc* doc, xmlNode* first) {
   return out;
 }
 
-std::string qualifiedName(const xmlNode* node) {
-  std::string name = reinterpret_cast<const char*>(node->name);
-  if (node->ns && node->ns->prefix) {
-    name = std::string(reinterpret_cast<const char*>(node->ns->prefix)) + ":" + name;
-  }
-  return name;
-}
-
-std::string openedEmptyTag(std::string_view content, std::string_view qualifiedName) {
-  std::string markup = ">";
-  markup += content;
-  markup += "</";
-  markup += qualifiedName;
-  markup += ">";
-  return markup;
-}
-
 }  // namespace vestran::detail

@@ -69,10 +69,4 @@ class Encoder {
 // UTF-8.
 std::string dump(_xmlDoc* doc, _xmlNode* first);
 
-// The element's name as its tags write it, prefix included.
-std::string qualifiedName(const _xmlNode* node);
-
-// The markup that takes the place of an element's "/>" when content is added to it.
-std::string openedEmptyTag(std::string_view content, std::string_view qualifiedName);
-
 }  // namespace vestran::detail
