@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.hpp"
-#include "cli/commands.hpp"
+#include "cli/LineaDeOrdenes.hpp"
+#include "cli/Ordenes.hpp"
 #include "mensajes/Fallos.hpp"
 #include "modos/Entorno.hpp"
 #include "store/os/paths.hpp"
@@ -38,27 +38,27 @@ std::vector<std::string> argumentsAsUtf8(int argc, char** argv) {
 }
 
 // Runs the command the arguments name.
-vestran::cli::ExitCode correr(int argc, char** argv) {
+vestran::cli::CodigoDeSalida correr(int argc, char** argv) {
   using namespace vestran::cli;
   try {
-    const CommandLine line = parseCommandLine(argumentsAsUtf8(argc, argv));
-    if (line.command == "ayuda") {
-      std::cout << usage();
-      return ExitCode::completed;
+    const LineaDeOrdenes line = leerLineaDeOrdenes(argumentsAsUtf8(argc, argv));
+    if (line.orden == "ayuda") {
+      std::cout << uso();
+      return CodigoDeSalida::terminado;
     }
-    if (line.command == "version") {
+    if (line.orden == "version") {
       std::cout << "vestran-cli " << vestran::kVersion << '\n';
-      return ExitCode::completed;
+      return CodigoDeSalida::terminado;
     }
-    return line.run->run(line);
-  } catch (const UsageError& e) {
+    return line.ejecutar->ejecutar(line);
+  } catch (const ErrorDeUso& e) {
     std::cerr << e.what() << '\n';
-    return ExitCode::usage;
+    return CodigoDeSalida::uso;
   } catch (...) {
     const vestran::MensajeDeFallo m = vestran::mensajeDelFallo();
     std::cerr << m.texto << '\n';
     if (!m.detalleTecnico.empty()) std::cerr << "Detalle: " << m.detalleTecnico << '\n';
-    return ExitCode::failed;
+    return CodigoDeSalida::fallo;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "cli/commands.hpp"
+#include "cli/Ordenes.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -70,11 +70,11 @@ class ProgresoEnTerminal {
   std::chrono::steady_clock::time_point inicio_ = std::chrono::steady_clock::now();
 };
 
-TableFormat formatoPedido(const CommandLine& line) {
+TableFormat formatoPedido(const LineaDeOrdenes& line) {
   try {
     return formatoDeTablas(line.formato);
   } catch (const SettingError& e) {
-    throw UsageError(e.what());
+    throw ErrorDeUso(e.what());
   }
 }
 
@@ -85,11 +85,11 @@ std::string listaDeMarcos(const std::vector<MarcoHorario>& marcos) {
 }
 
 // The frames the command line chooses, checked before any table is touched.
-std::vector<std::size_t> marcosElegidosEn(const CommandLine& line, const Document& documento) {
+std::vector<std::size_t> marcosElegidosEn(const LineaDeOrdenes& line, const Document& documento) {
   const auto marcos = listarMarcos(documento);
   if (!line.marcos) {
     if (marcos.size() > 1) {
-      throw UsageError(
+      throw ErrorDeUso(
           "El documento tiene " + std::to_string(marcos.size()) +
           " marcos horarios; elija uno o dos con --marcos ID[,ID]:" + listaDeMarcos(marcos));
     }
@@ -98,23 +98,23 @@ std::vector<std::size_t> marcosElegidosEn(const CommandLine& line, const Documen
   try {
     return marcosPorIdentificador(marcos, *line.marcos);
   } catch (const SeleccionInvalida& e) {
-    throw UsageError(paraTerminal(e.what()) +
+    throw ErrorDeUso(paraTerminal(e.what()) +
                      "\nMarcos horarios del documento:" + listaDeMarcos(marcos));
   }
 }
 
 // The document the command names; nullopt, after the job's missing-file message, when
 // there is no such file.
-std::optional<fs::path> documentoPedido(const CommandLine& line, std::string_view sinArchivo) {
-  fs::path documento = os::pathFromUtf8(line.arguments[0]);
+std::optional<fs::path> documentoPedido(const LineaDeOrdenes& line, std::string_view sinArchivo) {
+  fs::path documento = os::pathFromUtf8(line.argumentos[0]);
   if (existeDocumento(documento)) return documento;
   std::cerr << sinArchivo << '\n';
   return std::nullopt;
 }
 
-ExitCode exportar(const CommandLine& line) {
+CodigoDeSalida exportar(const LineaDeOrdenes& line) {
   const auto documento = documentoPedido(line, kNoExisteArchivo);
-  if (!documento) return ExitCode::noDocument;
+  if (!documento) return CodigoDeSalida::sinDocumento;
   OpcionesExportacion opciones;
   opciones.documento = *documento;
   opciones.directorio = carpetaDelPlanificador(line.dir);
@@ -129,12 +129,12 @@ ExitCode exportar(const CommandLine& line) {
   for (const std::string& linea : codigosEnPalabras(r.comparacion)) std::cerr << linea << '\n';
   mostrarInforme(r.informe);
   mostrarResumen(resumir(r));
-  return ExitCode::completed;
+  return CodigoDeSalida::terminado;
 }
 
-ExitCode importar(const CommandLine& line) {
+CodigoDeSalida importar(const LineaDeOrdenes& line) {
   const auto documento = documentoPedido(line, kNoExisteArchivoXml);
-  if (!documento) return ExitCode::noDocument;
+  if (!documento) return CodigoDeSalida::sinDocumento;
   ProgresoEnTerminal progreso;
   const bool anadir = line.aunqueTengaHorario;
   const ResultadoImportacion r = [&] {
@@ -150,29 +150,29 @@ ExitCode importar(const CommandLine& line) {
   for (const std::string& linea : detallesParaElUsuario(r)) std::cerr << linea << '\n';
   mostrarInforme(r.informe);
   mostrarResumen(resumir(r));
-  return ExitCode::completed;
+  return CodigoDeSalida::terminado;
 }
 
-ExitCode marcos(const CommandLine& line) {
+CodigoDeSalida marcos(const LineaDeOrdenes& line) {
   const auto documento = documentoPedido(line, kNoExisteArchivo);
-  if (!documento) return ExitCode::noDocument;
+  if (!documento) return CodigoDeSalida::sinDocumento;
   const Document d = leerDocumentoDeIntercambio(*documento, "");
   for (const MarcoHorario& m : listarMarcos(d)) {
     std::cout << m.id << '\n';
     if (const auto aviso = avisoDelMarco(m)) std::cout << "  Aviso: " << *aviso << '\n';
     for (const std::string& hora : m.horas) std::cout << "  " << hora << '\n';
   }
-  return ExitCode::completed;
+  return CodigoDeSalida::terminado;
 }
 
-ExitCode restaurar(const CommandLine& line) {
+CodigoDeSalida restaurar(const LineaDeOrdenes& line) {
   mostrarResumen(resumir(restaurarTablasAnteriores(carpetaDelPlanificador(line.dir))));
-  return ExitCode::completed;
+  return CodigoDeSalida::terminado;
 }
 
-ExitCode horario(const CommandLine& line) {
+CodigoDeSalida horario(const LineaDeOrdenes& line) {
   const auto documento = documentoPedido(line, kNoExisteArchivoXml);
-  if (!documento) return ExitCode::noDocument;
+  if (!documento) return CodigoDeSalida::sinDocumento;
   const Horario h = Horario::leer(*documento);
   std::optional<FichaElegida> elegida;
   for (const auto& [vista, nombre, que] : {std::tuple{Vista::grupos, line.grupo, "grupo"},
@@ -183,7 +183,7 @@ ExitCode horario(const CommandLine& line) {
     if (!ficha) {
       std::string lista;
       for (const Ficha& f : h.fichas(vista)) lista += "\n  " + f.nombre;
-      throw UsageError("El horario no tiene ningún " + std::string(que) + " llamado '" + *nombre +
+      throw ErrorDeUso("El horario no tiene ningún " + std::string(que) + " llamado '" + *nombre +
                        "'. Son:" + lista);
     }
     elegida = FichaElegida{vista, *ficha};
@@ -204,35 +204,35 @@ ExitCode horario(const CommandLine& line) {
     for (const auto& [vista, ficha] : fichas) semanas += h.semanas(vista, ficha).size();
     std::cout << "Para imprimir: " << os::pathForUser(fs::absolute(os::pathFromUtf8(*line.html)))
               << " (" << plural(semanas, "hoja", "hojas") << ", una semana cada una)\n";
-    return ExitCode::completed;
+    return CodigoDeSalida::terminado;
   }
   if (elegida) {
     std::cout << semanaEnTexto(h, elegida->first, elegida->second);
-    return ExitCode::completed;
+    return CodigoDeSalida::terminado;
   }
   for (const std::string& l : resumenDelHorario(h)) std::cout << l << '\n';
-  return ExitCode::completed;
+  return CodigoDeSalida::terminado;
 }
 
-ExitCode tabla(const CommandLine& line) {
-  Table t = Table::openFile(os::pathFromUtf8(line.arguments[0]));
+CodigoDeSalida tabla(const LineaDeOrdenes& line) {
+  Table t = Table::openFile(os::pathFromUtf8(line.argumentos[0]));
   if (const auto nota = t.codePageNote()) std::cerr << *nota << '\n';
   writeCsv(t, std::cout);
   t.close();
-  return ExitCode::completed;
+  return CodigoDeSalida::terminado;
 }
 
 }  // namespace
 
-bool Command::accepts(Option o) const {
-  return std::find(options.begin(), options.end(), o) != options.end();
+bool Orden::admite(Opcion o) const {
+  return std::find(opciones.begin(), opciones.end(), o) != opciones.end();
 }
 
-std::span<const Command> commands() {
-  static const Command table[] = {
+std::span<const Orden> ordenes() {
+  static const Orden table[] = {
       {"exportar",
        "DOCUMENTO",
-       {Option::dir, Option::marcos, Option::formato},
+       {Opcion::dir, Opcion::marcos, Opcion::formato},
        "  exportar DOCUMENTO [--dir DIR] [--marcos ID[,ID]] [--formato dbase3|nivel7]\n"
        "      Crea de nuevo las tablas @TABLAS@\n"
        "      a partir del documento. Si el documento tiene varios marcos horarios, --marcos\n"
@@ -240,7 +240,7 @@ std::span<const Command> commands() {
        exportar},
       {"importar",
        "DOCUMENTO",
-       {Option::dir, Option::aunqueTengaHorario},
+       {Opcion::dir, Opcion::aunqueTengaHorario},
        "  importar DOCUMENTO [--dir DIR] [--aunque-tenga-horario]\n"
        "      Lee la solución SOLUC del planificador y guarda el horario en una copia del\n"
        "      documento llamada ResultadoVestran<nombre del documento>, junto a él. Antes\n"
@@ -255,7 +255,7 @@ std::span<const Command> commands() {
        marcos},
       {"horario",
        "RESULTADO.xml",
-       {Option::grupo, Option::profesor, Option::aula, Option::html},
+       {Opcion::grupo, Opcion::profesor, Opcion::aula, Opcion::html},
        "  horario RESULTADO.xml [--grupo N | --profesor N | --aula N] [--html FICHERO]\n"
        "      Muestra el horario de un resultado de la importación: las horas de cada\n"
        "      grupo, profesor y aula, los choques y las clases con problemas; con --grupo,\n"
@@ -265,7 +265,7 @@ std::span<const Command> commands() {
        horario},
       {"restaurar",
        "",
-       {Option::dir},
+       {Opcion::dir},
        "  restaurar [--dir DIR]\n"
        "      Vuelve a poner las tablas que reemplazó la última exportación; las que quita\n"
        "      se guardan, y restaurar otra vez las vuelve a poner.\n",

@@ -1,10 +1,10 @@
-#include "cli/command_line.hpp"
+#include "cli/LineaDeOrdenes.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <string_view>
 
-#include "cli/commands.hpp"
+#include "cli/Ordenes.hpp"
 #include "exportar/Exportacion.hpp"
 
 namespace vestran::cli {
@@ -24,7 +24,7 @@ std::string listaDeTablas() {
 
 }  // namespace
 
-std::string usage() {
+std::string uso() {
   std::string text = R"(Uso: vestran-cli ORDEN [OPCIONES]
 
 Pasa los datos entre el documento de intercambio de Colmeda (XML) y las tablas
@@ -47,42 +47,42 @@ Opciones:
 
 Códigos de salida: 0 terminado, 1 error, 2 uso incorrecto, 3 no existe el documento.
 )";
-  std::string ordenes;
-  for (const Command& c : commands()) ordenes += std::string(c.help);
-  ordenes.replace(ordenes.find("@TABLAS@"), 8, listaDeTablas());
-  ordenes.pop_back();  // the last line's end: the text's own follows
-  text.replace(text.find("@ORDENES@"), 9, ordenes);
+  std::string lista;
+  for (const Orden& c : ordenes()) lista += std::string(c.ayuda);
+  lista.replace(lista.find("@TABLAS@"), 8, listaDeTablas());
+  lista.pop_back();  // the last line's end: the text's own follows
+  text.replace(text.find("@ORDENES@"), 9, lista);
   return text;
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& args) {
-  CommandLine line;
-  if (args.empty()) throw UsageError("Falta la orden. Use --help para ver las órdenes.");
+LineaDeOrdenes leerLineaDeOrdenes(const std::vector<std::string>& args) {
+  LineaDeOrdenes line;
+  if (args.empty()) throw ErrorDeUso("Falta la orden. Use --help para ver las órdenes.");
   if (std::find(args.begin(), args.end(), "--help") != args.end() ||
       std::find(args.begin(), args.end(), "-h") != args.end()) {
-    line.command = "ayuda";
+    line.orden = "ayuda";
     return line;
   }
   if (args.front() == "--version") {
-    line.command = "version";
+    line.orden = "version";
     return line;
   }
-  const auto all = commands();
+  const auto all = ordenes();
   const auto command = std::find_if(all.begin(), all.end(),
-                                    [&](const Command& c) { return c.name == args.front(); });
+                                    [&](const Orden& c) { return c.nombre == args.front(); });
   if (command == all.end()) {
-    throw UsageError("Orden desconocida: '" + args.front() + "'. Use --help para ver las órdenes.");
+    throw ErrorDeUso("Orden desconocida: '" + args.front() + "'. Use --help para ver las órdenes.");
   }
-  line.command = args.front();
-  line.run = &*command;
+  line.orden = args.front();
+  line.ejecutar = &*command;
 
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string arg = args[i];
     if (!arg.starts_with("--")) {
-      line.arguments.push_back(arg);
+      line.argumentos.push_back(arg);
       continue;
     }
-    if (arg == kAunqueTengaHorario && command->accepts(Option::aunqueTengaHorario)) {
+    if (arg == kAunqueTengaHorario && command->admite(Opcion::aunqueTengaHorario)) {
       line.aunqueTengaHorario = true;
       continue;
     }
@@ -92,49 +92,49 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       arg.resize(eq);
     }
     std::optional<std::string>* target = nullptr;
-    if (arg == "--dir" && command->accepts(Option::dir)) target = &line.dir;
-    if (arg == "--marcos" && command->accepts(Option::marcos)) target = &line.marcos;
-    if (arg == "--formato" && command->accepts(Option::formato)) target = &line.formato;
-    if (arg == "--grupo" && command->accepts(Option::grupo)) target = &line.grupo;
-    if (arg == "--profesor" && command->accepts(Option::profesor)) target = &line.profesor;
-    if (arg == "--aula" && command->accepts(Option::aula)) target = &line.aula;
-    if (arg == "--html" && command->accepts(Option::html)) target = &line.html;
+    if (arg == "--dir" && command->admite(Opcion::dir)) target = &line.dir;
+    if (arg == "--marcos" && command->admite(Opcion::marcos)) target = &line.marcos;
+    if (arg == "--formato" && command->admite(Opcion::formato)) target = &line.formato;
+    if (arg == "--grupo" && command->admite(Opcion::grupo)) target = &line.grupo;
+    if (arg == "--profesor" && command->admite(Opcion::profesor)) target = &line.profesor;
+    if (arg == "--aula" && command->admite(Opcion::aula)) target = &line.aula;
+    if (arg == "--html" && command->admite(Opcion::html)) target = &line.html;
     if (!target) {
-      throw UsageError("La orden " + line.command + " no admite la opción " + arg + ".");
+      throw ErrorDeUso("La orden " + line.orden + " no admite la opción " + arg + ".");
     }
     if (!value) {
-      if (i + 1 >= args.size()) throw UsageError("Falta el valor de " + arg + ".");
+      if (i + 1 >= args.size()) throw ErrorDeUso("Falta el valor de " + arg + ".");
       value = args[++i];
     }
     if (*target) {
-      throw UsageError("La opción " + arg + " se ha dado dos veces ('" + **target + "' y '" +
+      throw ErrorDeUso("La opción " + arg + " se ha dado dos veces ('" + **target + "' y '" +
                        *value + "'); dela una sola vez.");
     }
     if (value->empty()) {
-      throw UsageError("La opción " + arg + " se ha dado vacía; escriba su valor después de " +
+      throw ErrorDeUso("La opción " + arg + " se ha dado vacía; escriba su valor después de " +
                        arg + ".");
     }
     *target = *value;
   }
-  const std::size_t wanted = command->argumentName.empty() ? 0u : 1u;
-  if (line.arguments.size() != wanted) {
+  const std::size_t wanted = command->argumento.empty() ? 0u : 1u;
+  if (line.argumentos.size() != wanted) {
     std::string given;
-    for (const std::string& a : line.arguments) given += (given.empty() ? "'" : ", '") + a + "'";
+    for (const std::string& a : line.argumentos) given += (given.empty() ? "'" : ", '") + a + "'";
     if (wanted == 0) {
-      throw UsageError("La orden " + line.command + " no lleva argumentos, y se han dado " + given +
+      throw ErrorDeUso("La orden " + line.orden + " no lleva argumentos, y se han dado " + given +
                        ". Use --help para ver el uso.");
     }
-    if (line.arguments.empty()) {
-      throw UsageError("La orden " + line.command + " necesita " +
-                       std::string(command->argumentName) + ". Use --help para ver el uso.");
+    if (line.argumentos.empty()) {
+      throw ErrorDeUso("La orden " + line.orden + " necesita " + std::string(command->argumento) +
+                       ". Use --help para ver el uso.");
     }
-    throw UsageError("La orden " + line.command + " lleva un solo " +
-                     std::string(command->argumentName) + ", y se han dado " +
-                     std::to_string(line.arguments.size()) + ": " + given +
+    throw ErrorDeUso("La orden " + line.orden + " lleva un solo " +
+                     std::string(command->argumento) + ", y se han dado " +
+                     std::to_string(line.argumentos.size()) + ": " + given +
                      ". Si un nombre tiene espacios, escríbalo entre comillas.");
   }
   if ((line.grupo ? 1 : 0) + (line.profesor ? 1 : 0) + (line.aula ? 1 : 0) > 1) {
-    throw UsageError("Elija la semana de uno solo: --grupo, --profesor o --aula.");
+    throw ErrorDeUso("Elija la semana de uno solo: --grupo, --profesor o --aula.");
   }
   return line;
 }

@@ -11,20 +11,20 @@
 namespace vestran::cli {
 
 // The command line asks for something that cannot be done; what() says why, in Spanish.
-class UsageError : public Error {
+class ErrorDeUso : public Error {
  public:
   using Error::Error;
 };
 
 // The options a command may accept.
-enum class Option { dir, marcos, formato, aunqueTengaHorario, grupo, profesor, aula, html };
+enum class Opcion { dir, marcos, formato, aunqueTengaHorario, grupo, profesor, aula, html };
 
-struct Command;
+struct Orden;
 
-struct CommandLine {
-  std::string command;           // a command's name, or ayuda or version
-  const Command* run = nullptr;  // the command's, for the commands that are not ayuda or version
-  std::vector<std::string> arguments;
+struct LineaDeOrdenes {
+  std::string orden;                // a command's name, or ayuda or version
+  const Orden* ejecutar = nullptr;  // the command's, for the commands that are not ayuda or version
+  std::vector<std::string> argumentos;
   std::optional<std::string> dir;
   std::optional<std::string> marcos;
   std::optional<std::string> formato;
@@ -37,10 +37,10 @@ struct CommandLine {
   std::optional<std::string> html;
 };
 
-// Reads the arguments after the program name. Throws UsageError.
-CommandLine parseCommandLine(const std::vector<std::string>& args);
+// Reads the arguments after the program name. Throws ErrorDeUso.
+LineaDeOrdenes leerLineaDeOrdenes(const std::vector<std::string>& args);
 
 // The text of --help.
-std::string usage();
+std::string uso();
 
 }  // namespace vestran::cli
