@@ -18,7 +18,9 @@ set -euo pipefail
 installer=$1 shots=$2 simular_soluc=$3
 wine=/usr/lib/wine/wine64
 work=$(mktemp -d)
-trap 'pkill -f "vestran.exe" 2>/dev/null || true; rm -rf "$work"' EXIT
+# The vestran.exe this script started, and only it: another Wine session's is none of ours.
+vestran_pid=""
+trap '[ -n "$vestran_pid" ] && kill "$vestran_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 unix_path() { "$wine" winepath.exe -u "$1" 2>/dev/null | tr -d '\r'; }
 windows_path() { "$wine" winepath.exe -w "$1" 2>/dev/null | tr -d '\r'; }
@@ -62,13 +64,37 @@ press_until_gone() {
   fail "la ventana $id no se cerró con $key"
 }
 
-# Waits up to 60 s for no vestran.exe to run.
+# Starts the installed vestran.exe with these arguments (and VESTRAN_DTEMP when set), in
+# the background; its process is the one wait_for_exit waits for.
+start_vestran() {
+  "$wine" "$app/vestran.exe" "$@" >/dev/null 2>&1 &
+  vestran_pid=$!
+}
+
+# Waits up to 60 s for the vestran.exe this script started to end.
 wait_for_exit() {
   for _ in $(seq 1 120); do
-    pgrep -f 'vestran\.exe' >/dev/null || return 0
+    if ! kill -0 "$vestran_pid" 2>/dev/null; then
+      wait "$vestran_pid" 2>/dev/null || true
+      vestran_pid=""
+      return 0
+    fi
     sleep 0.5
   done
   fail "vestran.exe sigue abierto"
+}
+
+# Waits up to 10 s for a window to be drawn: two looks at it, a fifth of a second apart,
+# the same.
+settled() {
+  local before="" now
+  for _ in $(seq 1 50); do
+    now=$(xwd -id "$1" -silent 2>/dev/null | md5sum)
+    [ -n "$before" ] && [ "$now" = "$before" ] && return 0
+    before=$now
+    sleep 0.2
+  done
+  return 0
 }
 
 # Whether the file is there within 20 s: under Wine the installer's last file (the Start-menu
@@ -85,7 +111,7 @@ photograph() { xwd -id "$1" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$2"; }
 
 # Clicks a point of a window, as a user does to bring it to the front (there is no window
 # manager to do it on a key).
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1 >/dev/null 2>&1; sleep 0.5; }
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1 >/dev/null 2>&1; settled "$1"; }
 
 # The right-hand strip of a window, where a scroll bar moves.
 right_strip() {
@@ -119,16 +145,16 @@ for exe in vestran.exe vestran-cli.exe; do
 done
 
 echo "   La ventana principal" >&2
-"$wine" "$app/vestran.exe" >/dev/null 2>&1 &
+start_vestran
 main=$(window "^Exportar e importar datos entre Dalmerin y Colmeda $")
-sleep 1
+settled "$main"
 photograph "$main" "$shots/ventana-principal-wine.png"
 keys "$main" alt+s
 wait_for_exit
 
 echo "   Modo por lotes con el diálogo de Windows cancelado" >&2
 rm -f "$app/Dalmerin.ini"
-"$wine" "$app/vestran.exe" exportar x >/dev/null 2>&1 &
+start_vestran exportar x
 press_until_gone "$(window "^Seleccione Archivo XML obtenido de COLMEDA$")" Escape
 press_until_gone "$(window "^TransVestranColmeda$")" Return
 wait_for_exit
@@ -136,7 +162,7 @@ wait_for_exit
   fail "Dalmerin.ini no dice -1: $(cat "$app/Dalmerin.ini")"
 
 echo "   La ayuda responde mientras espera el diálogo de Windows" >&2
-"$wine" "$app/vestran.exe" >/dev/null 2>&1 &
+start_vestran
 main=$(window "^Exportar e importar datos entre Dalmerin y Colmeda $")
 keys "$main" F1
 help=$(window "^Ayuda de ")
@@ -144,15 +170,18 @@ help=$(window "^Ayuda de ")
 click "$main" 20 200
 keys "$main" Return
 dialog=$(window "^Seleccione Archivo XML obtenido de COLMEDA$")
-sleep 1
+settled "$dialog"
 photograph "$dialog" "$shots/dialogo-de-windows.png"
 right_strip "$help" >"$work/ayuda-antes.png"
 click "$help" $(($(xwininfo -id "$help" | sed -n 's/^ *Width: //p') - 100)) 100
 xdotool key --delay 100 Next Next Next
-sleep 1
-right_strip "$help" >"$work/ayuda-despues.png"
-cmp -s "$work/ayuda-antes.png" "$work/ayuda-despues.png" &&
-  fail "la ayuda no se movió con AvPág mientras el diálogo esperaba"
+moved=0
+for _ in $(seq 1 50); do
+  right_strip "$help" >"$work/ayuda-despues.png"
+  cmp -s "$work/ayuda-antes.png" "$work/ayuda-despues.png" || { moved=1; break; }
+  sleep 0.2
+done
+[ "$moved" = 1 ] || fail "la ayuda no se movió con AvPág mientras el diálogo esperaba"
 press_until_gone "$dialog" Escape
 press_until_gone "$(window "^TransVestranColmeda$")" Return
 click "$main" 20 200
@@ -165,7 +194,7 @@ mkdir -p "$(unix_path "$documents")"
 cp "$app/ejemplo/centro-ejemplo.xml" "$(unix_path "$documents")/centro ejemplo.xml"
 tables="$work/DTEMP"
 rm -f "$app/Dalmerin.ini"
-VESTRAN_DTEMP=$(windows_path "$tables") "$wine" "$app/vestran.exe" exportar x >/dev/null 2>&1 &
+VESTRAN_DTEMP=$(windows_path "$tables") start_vestran exportar x
 dialog=$(window "^Seleccione Archivo XML obtenido de COLMEDA$")
 xdotool windowfocus --sync "$dialog" >/dev/null 2>&1 || true
 xdotool type --delay 30 "$documents\\centro ejemplo.xml"
@@ -183,12 +212,12 @@ done
 echo "   Importación por lotes con el diálogo de Windows" >&2
 "$simular_soluc" --dir "$tables" >/dev/null
 rm -f "$app/Dalmerin.ini"
-VESTRAN_DTEMP=$(windows_path "$tables") "$wine" "$app/vestran.exe" importar x >/dev/null 2>&1 &
+VESTRAN_DTEMP=$(windows_path "$tables") start_vestran importar x
 # First the reminder to open the document Colmeda exported, then the dialog, which opens
 # with that very document chosen: Return takes it.
 press_until_gone "$(window "^TransVestranColmeda$")" Return
 dialog=$(window "^Seleccione Archivo XML obtenido de COLMEDA$")
-sleep 1
+settled "$dialog"
 keys "$dialog" Return
 press_until_gone "$(window "^TransVestranColmeda$")" Return
 wait_for_exit
@@ -199,6 +228,9 @@ result="$(unix_path "$documents")/ResultadoVestrancentro ejemplo.xml"
 grep -q "<horario" "$result" || fail "el resultado no tiene el horario"
 cmp -s "$app/ejemplo/centro-ejemplo.xml" "$(unix_path "$documents")/centro ejemplo.xml" ||
   fail "la importación cambió el documento elegido"
+# The dialog remembers the folder of the last document for the user, outside the program.
+user_state="$(unix_path "$("$wine" cmd.exe /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')")/vestran"
+[ -f "$user_state/vestran.ini" ] || fail "no se guardó la última carpeta en $user_state"
 
 echo "   Desinstalación silenciosa" >&2
 "$wine" "$app_w\\desinstalar.exe" /S >/dev/null 2>&1
@@ -207,6 +239,7 @@ for _ in $(seq 1 60); do [ -d "$app" ] || break; sleep 0.5; done
 [ -d "$app" ] && fail "la carpeta del programa sigue ahí: $(ls "$app")"
 [ -f "$start_menu/vestran.lnk" ] && fail "el acceso del menú Inicio sigue ahí"
 "$wine" reg query "$uninstall_key" >/dev/null 2>&1 && fail "el programa sigue en la lista"
+[ -e "$user_state/vestran.ini" ] && fail "vestran.ini sigue en $user_state"
 [ -f "$(unix_path "$documents")/centro ejemplo.xml" ] || fail "se borró el documento del usuario"
 [ -f "$tables/ASIGT.DBF" ] || fail "se borraron las tablas del usuario"
 rm -rf "$(unix_path "$documents")"

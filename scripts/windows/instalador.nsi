@@ -69,6 +69,11 @@ Section "Uninstall"
   Delete "$INSTDIR\desinstalar.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\vestran.lnk"
+  ; What the program kept for the user: the status when its own folder took no file, and
+  ; the last document chosen. The folder goes with them when nothing else is in it.
+  Delete "$LOCALAPPDATA\vestran\Dalmerin.ini"
+  Delete "$LOCALAPPDATA\vestran\vestran.ini"
+  RMDir "$LOCALAPPDATA\vestran"
   DeleteRegKey HKCU "${DESINSTALAR}"
   DeleteRegKey HKCU "Software\vestran"
 SectionEnd
