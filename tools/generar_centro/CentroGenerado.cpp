@@ -1,5 +1,6 @@
 #include "generar_centro/CentroGenerado.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "store/table/table.hpp"
@@ -144,14 +145,14 @@ std::string documentoDeCentro(const OpcionesCentro& o) {
     s += "<sesion id=\"" + n(i + 1) + "\"><materia>" + n(i % materias) +
          " Educación Física</materia><profesor>P" + n(i % personas) + "</profesor><grupo>Grupo " +
          n(i % personas) + "</grupo><distribucionSemanal><distribucionVariable><numSesiones>" +
-         n(i % 4 + 1) +
+         n(o.forma == Forma::semanal ? i % 5 + 1 : i % 4 + 1) +
          "</numSesiones></distribucionVariable></distribucionSemanal><tarea/>"
          "</sesion>";
   }
   return s + "</sesionesLectivas></datosGHC>\n";
 }
 
-void escribirSolucion(const std::filesystem::path& dir) {
+void escribirSolucion(const std::filesystem::path& dir, bool todasLasHoras) {
   const std::vector<FieldDef> campos = {
       {"DIA", FieldKind::integer},        {"HORA", FieldKind::integer},
       {"MARCO", FieldKind::character, 1}, {"AULA", FieldKind::character, 10},
@@ -166,16 +167,19 @@ void escribirSolucion(const std::filesystem::path& dir) {
   Table asig = Table::open(dir, "ASIGT");
   Table soluc = Table::open(dir, "SOLUC");
   std::size_t i = 0;
-  for (asig.first(); !asig.eof(); asig.next(), ++i) {
-    soluc.append();
-    soluc.setInteger("DIA", static_cast<std::int64_t>(i % 5 + 1));
-    soluc.setInteger("HORA", static_cast<std::int64_t>(i % 6 + 1));
-    soluc.setText("MARCO", "0");
-    soluc.setText("AULA", aulas.empty() || i % 7 == 0 ? "" : aulas[i % aulas.size()]);
-    soluc.setText("ASIG", asig.text("CASIG"));
-    soluc.setText("CODGRUPO", asig.text("CGRUP"));
-    soluc.setText("PROF", asig.text("CPROF"));
-    soluc.post();
+  for (asig.first(); !asig.eof(); asig.next()) {
+    const std::int64_t horas = todasLasHoras ? std::max<std::int64_t>(asig.integer("HORAS"), 1) : 1;
+    for (std::int64_t h = 0; h < horas; ++h, ++i) {
+      soluc.append();
+      soluc.setInteger("DIA", static_cast<std::int64_t>(i % 5 + 1));
+      soluc.setInteger("HORA", static_cast<std::int64_t>(i % 6 + 1));
+      soluc.setText("MARCO", "0");
+      soluc.setText("AULA", aulas.empty() || i % 7 == 0 ? "" : aulas[i % aulas.size()]);
+      soluc.setText("ASIG", asig.text("CASIG"));
+      soluc.setText("CODGRUPO", asig.text("CGRUP"));
+      soluc.setText("PROF", asig.text("CPROF"));
+      soluc.post();
+    }
   }
   soluc.close();
 }
