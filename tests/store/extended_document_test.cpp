@@ -10,6 +10,7 @@
 
 #include "store/xml/document.hpp"
 #include "store/xml/extended_document.hpp"
+#include "store/xml/markup.hpp"
 #include "support/test_support.hpp"
 
 namespace vestran {
@@ -231,6 +232,143 @@ TEST(ExtendedDocument, TheOutlineOfTheChildIsTheTreesOwn) {
     EXPECT_EQ(d.child()->hasChildNodes, child.hasChildNodes());
     EXPECT_EQ(d.child()->countChildren("tramo"), child.countChildren("tramo"));
     EXPECT_EQ(canonical(saved(input)), canonical(savedFromTree(input)));
+  }
+}
+
+// What a lesson holds, in texts the writers must escape alike.
+struct Lesson {
+  std::string marco, aula, sesion, profesor;
+};
+
+// The input with `lessons` in a <horario>, as the import makes it: nodes (and settled now
+// and then), or markup written as text.
+std::string withLessons(const std::string& input, const std::vector<Lesson>& lessons,
+                        bool asMarkup) {
+  ExtendedDocument d = ExtendedDocument::parse(input, "horario");
+  EXPECT_FALSE(d.empty()) << d.problem()->message;
+  if (d.empty()) return {};
+  Element nuevo = d.root().appendElement("horario");
+  Element horario = d.child() ? d.outlinedChild() : nuevo;
+  const bool firstLine = !d.child() || !d.child()->hasChildNodes;
+  if (!asMarkup) {
+    if (firstLine) horario.appendText("\n");
+    for (std::size_t k = 0; k < lessons.size(); ++k) {
+      const Lesson& l = lessons[k];
+      Element tramo = horario.appendElement("tramo");
+      horario.appendText("\n");
+      tramo.setAttribute("dia", static_cast<std::int32_t>(k));
+      tramo.setAttribute("marco", l.marco);
+      Element aula = tramo.appendElement("aula");
+      aula.setAttribute("id", l.aula);
+      aula.appendElement("sesion").setText(l.sesion);
+      aula.appendElement("profesor").setText(l.profesor);
+      if (k % 100 == 99) d.settle(horario);
+    }
+    return d.serialize();
+  }
+  std::string m = firstLine ? "\n" : "";
+  for (std::size_t k = 0; k < lessons.size(); ++k) {
+    const Lesson& l = lessons[k];
+    m += "<tramo";
+    if (horario.defaultNamespaceInScope()) m += " xmlns=\"\"";
+    m += " dia=\"" + std::to_string(k) + "\" marco=\"";
+    markup::appendAttributeValue(m, l.marco);
+    m += "\"><aula id=\"";
+    markup::appendAttributeValue(m, l.aula);
+    m += "\">";
+    markup::appendTextElement(m, "sesion", l.sesion);
+    markup::appendTextElement(m, "profesor", l.profesor);
+    m += "</aula></tramo>\n";
+  }
+  d.appendMarkup(horario, std::move(m));
+  return d.serialize();
+}
+
+// Markup written as text is byte for byte what libxml2 writes of the same nodes: for every
+// character the escapes treat apart, in every way the input is written back (spliced in
+// one- and two-byte encodings and line ends, into a <horario> the document has, in a
+// default namespace, or through the whole tree), over sections longer than a converter's
+// piece.
+TEST(ExtendedDocument, MarkupWrittenAsTextIsWhatTheNodesWouldBe) {
+  const std::string texts[] = {"",
+                               "345",
+                               "a&b<c>d\"e'f ]]>",
+                               "tab\there\r\nline",
+                               "Mañana y tarde €",
+                               "4 bytes: \xF0\x9F\x98\x80",
+                               std::string("antes\0después", 14),
+                               std::string("\0", 1),
+                               "  con espacios  "};
+  std::vector<Lesson> lessons;
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) lessons.push_back({a, b, b, a});
+  }
+  // Enough accented text to cross the converters' pieces in the middle of characters.
+  for (int k = 0; k < 1200; ++k) {
+    lessons.push_back({"Ñ€" + std::to_string(k), "Aula ñ " + std::string(k % 7, 'x'),
+                       std::to_string(k), "Núñez"});
+  }
+  const std::string body = "<datosGHC>\n<materias/>\n</datosGHC>\n";
+  const auto crlf = [](std::string t) {
+    std::string out;
+    for (char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  const std::pair<const char*, std::string> inputs[] = {
+      {"utf-8", body},
+      {"utf-8 crlf", crlf(body)},
+      {"iso-8859-1 crlf", crlf("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + body)},
+      {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n" + body},
+      {"utf-16be crlf",
+       std::string("\xFE\xFF", 2) +
+           test::encodeAs(crlf("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body),
+                          "UTF-16BE")},
+      {"shift_jis, the tree", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n" + body},
+      {"a horario with lessons", "<datosGHC><horario>\n<tramo/>\n</horario></datosGHC>"},
+      {"an empty horario tag", "<datosGHC><horario/></datosGHC>"},
+      {"a default namespace", "<datosGHC xmlns=\"urn:g\"><horario></horario><x/></datosGHC>"},
+  };
+  for (const auto& [name, input] : inputs) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(withLessons(input, lessons, true), withLessons(input, lessons, false));
+  }
+  // Into ISO-8859-1 the section is what ICU makes of it whole, the characters the encoding
+  // lacks as references.
+  const auto section = [](const std::string& out, const std::string& input) {
+    const std::size_t at = input.rfind("</datosGHC>");
+    return out.substr(at, out.size() - input.size());
+  };
+  std::string utf8 = section(withLessons(body, lessons, true), body);
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"€", "&#8364;"}, {"\xF0\x9F\x98\x80", "&#128512;"}}) {
+    for (std::size_t at = utf8.find(from); at != std::string::npos; at = utf8.find(from, at)) {
+      utf8.replace(at, from.size(), to);
+    }
+  }
+  const std::string& latin1 = inputs[2].second;
+  EXPECT_EQ(section(withLessons(latin1, lessons, true), latin1),
+            test::encodeAs(crlf(utf8), "ISO-8859-1"));
+}
+
+// libxml2 writes a control character as it is, and no reader takes the document then.
+TEST(ExtendedDocument, AControlCharacterInMarkupBecomesAReplacementCharacter) {
+  for (const char* input :
+       {"<datosGHC/>", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<datosGHC/>"}) {
+    ExtendedDocument d = ExtendedDocument::parse(input, "horario");
+    Element horario = d.root().appendElement("horario");
+    std::string m = "<tramo marco=\"";
+    markup::appendAttributeValue(m,
+                                 "a\x01"
+                                 "b\tc");
+    m += "\">";
+    markup::appendText(m, "x\x1fy\x0bz");
+    m += "</tramo>";
+    d.appendMarkup(horario, m);
+    const Document back = Document::parse(d.serialize());
+    ASSERT_FALSE(back.empty()) << input;
+    const Element tramo = back.root().child("horario").child("tramo");
+    EXPECT_EQ(tramo.attribute("marco").value_or(""), "a\uFFFDb\tc");
+    EXPECT_EQ(tramo.text(), "x\uFFFDy\uFFFDz");
   }
 }
 

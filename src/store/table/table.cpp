@@ -347,7 +347,10 @@ std::string Table::typeName(std::string_view name) const {
 }
 
 Table::WholeNumber Table::wholeNumber(std::string_view name) const {
-  const dbase::Field& f = field(name);
+  return wholeNumber(field(name));
+}
+
+Table::WholeNumber Table::wholeNumber(const dbase::Field& f) const {
   const std::string_view raw = value(f, currentRecord());
   WholeNumber n;
   n.text = dbase::readText(f, header_.variant, raw, codePage_);
@@ -437,9 +440,14 @@ void Table::setLogical(std::string_view name, bool value) {
   set(f, dbase::writeLogical(f, header_.variant, value, codePage_));
 }
 
-std::string Table::text(std::string_view name) const {
-  const dbase::Field& f = field(name);
+std::string Table::text(std::string_view name) const { return text(field(name)); }
+
+std::string Table::text(const dbase::Field& f) const {
   return dbase::readText(f, header_.variant, value(f, currentRecord()), codePage_);
+}
+
+std::string_view Table::storedValue(const dbase::Field& f) const {
+  return value(f, currentRecord());
 }
 
 std::int64_t Table::integer(std::string_view name) const {

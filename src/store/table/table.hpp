@@ -137,6 +137,13 @@ class Table {
   };
   WholeNumber wholeNumber(std::string_view field) const;
 
+  // The same, for a field found once with field(): reading many rows costs no look-ups.
+  std::string text(const dbase::Field& field) const;
+  WholeNumber wholeNumber(const dbase::Field& field) const;
+  // The current row's stored bytes of the field, as the file holds them: two rows hold
+  // the same value when these are equal. Valid until the table changes or closes.
+  std::string_view storedValue(const dbase::Field& field) const;
+
   // Makes current the first row, in stored order, whose fields equal the values exactly
   // (letter case included). `fields` names one field or several joined by ";". A value is
   // compared as the table would hold it, in its code page, but not cut to the field's width.

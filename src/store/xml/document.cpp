@@ -229,11 +229,16 @@ Element Element::appendElement(std::string_view name) {
   }
   // Without a declaration of its own, an element without prefix belongs to the default
   // namespace in scope.
-  const xmlNs* inScope = xmlSearchNs(node_->doc, node_, nullptr);
-  if (inScope && inScope->href && *inScope->href && !xmlNewNs(child, BAD_CAST "", nullptr)) {
+  if (defaultNamespaceInScope() && !xmlNewNs(child, BAD_CAST "", nullptr)) {
     throw std::bad_alloc();
   }
   return Element(child);
+}
+
+bool Element::defaultNamespaceInScope() const {
+  if (!node_) noElement("defaultNamespaceInScope");
+  const xmlNs* inScope = xmlSearchNs(node_->doc, node_, nullptr);
+  return inScope && inScope->href && *inScope->href;
 }
 
 void Element::appendText(std::string_view text) {

@@ -102,6 +102,9 @@ class Element {
   // namespace is in scope, the element declares xmlns="" so that every reader sees it in
   // no namespace.
   Element appendElement(std::string_view name);
+  // Whether a default namespace is in scope for a new child: an element written as
+  // markup into this one must then declare xmlns="" itself, as appendElement's do.
+  bool defaultNamespaceInScope() const;
   // Adds a text node as the last child (used for line breaks and indentation).
   void appendText(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "store/xml/extended_document.hpp"
 
+#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
@@ -66,6 +67,22 @@ struct ExtendedDocument::Growth {
       settled[*number] += markup;
       return;
     }
+    addSettled(parent, std::move(markup));
+  }
+
+  // Markup taken as it is, after what the parent has. Once settled, a parent has one
+  // child, the marker of all its markup, or none.
+  void append(xmlNode* parent, std::string markup) {
+    settle(parent);
+    if (const auto number = markerNumber(parent->children)) {
+      settled[*number] += markup;
+      return;
+    }
+    addSettled(parent, std::move(markup));
+  }
+
+  // The parent's only child: a marker of the markup.
+  void addSettled(xmlNode* parent, std::string markup) {
     settled.push_back(std::move(markup));
     const std::string marker = std::string(kMarker) + std::to_string(settled.size() - 1);
     xmlNode* node = xmlNewDocTextLen(scratch.get(), reinterpret_cast<const xmlChar*>(marker.data()),
@@ -213,6 +230,30 @@ Element ExtendedDocument::outlinedChild() {
 
 void ExtendedDocument::settle(const Element& parent) {
   if (growth_ && parent) growth_->settle(parent.node_);
+}
+
+void ExtendedDocument::appendMarkup(const Element& parent, std::string utf8) {
+  if (!parent) throw std::logic_error("ExtendedDocument::appendMarkup without an element");
+  if (utf8.empty()) return;
+  if (growth_) return growth_->append(parent.node_, std::move(utf8));
+  // The whole tree: the markup becomes nodes, read as UTF-8 whatever the document's
+  // encoding is.
+  xmlDoc* doc = parent.node_->doc;
+  const xmlChar* declared = doc->encoding;
+  doc->encoding = nullptr;
+  xmlNode* nodes = nullptr;
+  const xmlParserErrors status = xmlParseInNodeContext(
+      parent.node_, utf8.data(), static_cast<int>(utf8.size()), XML_PARSE_NONET, &nodes);
+  doc->encoding = declared;
+  if (status == XML_ERR_NO_MEMORY) throw std::bad_alloc();
+  if (status != XML_ERR_OK) {
+    xmlFreeNodeList(nodes);
+    throw std::logic_error("ExtendedDocument::appendMarkup: markup that is not well formed");
+  }
+  if (nodes && !xmlAddChildList(parent.node_, nodes)) {
+    xmlFreeNodeList(nodes);
+    throw std::bad_alloc();
+  }
 }
 
 std::vector<std::string_view> ExtendedDocument::pieces() {

@@ -66,6 +66,11 @@ class ExtendedDocument {
   // memory of a large addition small. Does nothing where the whole tree is kept.
   void settle(const Element& parent);
 
+  // Appends content written as text in UTF-8 (with the functions of markup.hpp) as the
+  // last of `parent`'s, a handle of this document: no tree of it is made where the input
+  // is spliced. The caller writes well-formed content (std::logic_error otherwise).
+  void appendMarkup(const Element& parent, std::string utf8);
+
   // The whole document as it would be saved.
   std::string serialize();
   // Writes it to the file as a new file (a link at that name is replaced, not followed),

@@ -202,33 +202,96 @@ Encoder::Encoder(std::string_view encoding, bool crlf) : crlf_(crlf) {
   ucnv_setFromUCallBack(converter_.get(), UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC, nullptr,
                         nullptr, &status);
   failed_ = U_FAILURE(status);
+  const auto units = unitsOf(encoding);
+  singleByte_ = units && units->width == 1 && ucnv_getMaxCharSize(converter_.get()) == 1;
 }
 
 Encoder::~Encoder() = default;
 Encoder::Encoder(Encoder&&) noexcept = default;
 Encoder& Encoder::operator=(Encoder&&) noexcept = default;
 
-std::optional<std::string> Encoder::operator()(std::string_view utf8) const {
-  std::string text;
-  if (crlf_) {
-    text.reserve(utf8.size() + utf8.size() / 16);
-    for (char c : utf8) {
-      if (c == '\n') text += '\r';
-      text += c;
-    }
-  } else {
-    text = utf8;
+namespace {
+
+// The length of the UTF-8 sequence its first byte starts; 0 for a byte that starts none.
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> Encoder::operator()(std::string_view utf8) {
+  if (unchanged()) return std::string(utf8);
+  std::string out;
+  out.reserve(utf8.size() + utf8.size() / 8 + 16);
+  // Pieces of whole lines, or of whole characters where a line is long.
+  constexpr std::size_t kPiece = 64 * 1024;
+  while (!utf8.empty()) {
+    std::size_t n = std::min(utf8.size(), kPiece);
+    while (n < utf8.size() && n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+    if (n == 0) n = std::min(utf8.size(), kPiece);
+    if (!convert(utf8.substr(0, n), out)) return std::nullopt;
+    utf8.remove_prefix(n);
   }
-  if (!converter_) return text;
-  std::string out(text.size() * 12 + 16, '\0');
+  return out;
+}
+
+bool Encoder::convert(std::string_view utf8, std::string& out) {
+  std::string_view text = utf8;
+  if (crlf_) {
+    scratch_.clear();
+    for (char c : utf8) {
+      if (c == '\n') scratch_ += '\r';
+      scratch_ += c;
+    }
+    text = scratch_;
+  }
+  if (!converter_) {
+    out += text;
+    return true;
+  }
+  if (singleByte_) return convertByCharacter(text, out);
+  std::string converted(text.size() * 12 + 16, '\0');
   UErrorCode status = U_ZERO_ERROR;
   ucnv_reset(converter_.get());
-  const int32_t n = ucnv_fromAlgorithmic(converter_.get(), UCNV_UTF8, out.data(),
-                                         static_cast<int32_t>(out.size()), text.data(),
+  const int32_t n = ucnv_fromAlgorithmic(converter_.get(), UCNV_UTF8, converted.data(),
+                                         static_cast<int32_t>(converted.size()), text.data(),
                                          static_cast<int32_t>(text.size()), &status);
-  if (U_FAILURE(status)) return std::nullopt;
-  out.resize(static_cast<std::size_t>(n));
-  return out;
+  if (U_FAILURE(status)) return false;
+  out.append(converted, 0, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool Encoder::convertByCharacter(std::string_view utf8, std::string& out) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const std::size_t length = sequenceLength(lead);
+    if (length == 0 || i + length > utf8.size()) return false;
+    std::uint32_t key = 0;
+    std::memcpy(&key, utf8.data() + i, length);
+    auto known = characters_.find(key);
+    if (known == characters_.end()) {
+      char converted[32];
+      UErrorCode status = U_ZERO_ERROR;
+      ucnv_reset(converter_.get());
+      const int32_t n = ucnv_fromAlgorithmic(
+          converter_.get(), UCNV_UTF8, converted, static_cast<int32_t>(sizeof converted),
+          utf8.data() + i, static_cast<int32_t>(length), &status);
+      if (U_FAILURE(status)) return false;
+      known = characters_.emplace(key, std::string(converted, static_cast<std::size_t>(n))).first;
+    }
+    out += known->second;
+    i += length;
+  }
+  return true;
 }
 
 std::string dump(xmlDoc* doc, xmlNode* first) {

@@ -4,10 +4,12 @@
 // inserted before the end tags of some of its elements. Not for use outside src/store/xml.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct _xmlDoc;
@@ -44,7 +46,9 @@ std::optional<std::vector<Location>> locate(std::string_view input, Units units,
 bool usesCrlf(std::string_view input, Units units);
 
 // Converts markup written in UTF-8 to the document's encoding and line ends; a character
-// the encoding lacks becomes a character reference, as in the rest of the document.
+// the encoding lacks becomes a character reference, as in the rest of the document. Any
+// length is converted a piece at a time; into an encoding of one byte a character, ASCII
+// as it is and every other character converted once.
 class Encoder {
  public:
   Encoder(std::string_view encoding, bool crlf);
@@ -54,15 +58,22 @@ class Encoder {
   bool usable() const { return !failed_; }
   // Whether the markup is written as it is (UTF-8 with LF line ends).
   bool unchanged() const { return !converter_ && !crlf_; }
-  std::optional<std::string> operator()(std::string_view utf8) const;
+  std::optional<std::string> operator()(std::string_view utf8);
 
  private:
   struct Close {
     void operator()(UConverter* c) const;
   };
+  // Appends the conversion of whole characters; false when the converter fails.
+  bool convert(std::string_view utf8, std::string& out);
+  bool convertByCharacter(std::string_view utf8, std::string& out);
+
   std::unique_ptr<UConverter, Close> converter_;
   bool crlf_;
   bool failed_ = false;
+  bool singleByte_ = false;  // ASCII-compatible, one byte a character
+  std::unordered_map<std::uint32_t, std::string> characters_;  // by their UTF-8 bytes
+  std::string scratch_;
 };
 
 // The nodes from `first` to the last child of its parent, as libxml2 writes them, in
