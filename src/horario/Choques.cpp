@@ -1,11 +1,14 @@
 #include "horario/Choques.hpp"
 
 #include <algorithm>
-#include <unordered_map>
+
+#include "store/number_map.hpp"
 
 namespace vestran {
 
 namespace {
+
+constexpr std::uint32_t kNinguno = static_cast<std::uint32_t>(-1);
 
 std::uint64_t mezclar(std::uint64_t h) {
   h ^= h >> 33;
@@ -47,27 +50,31 @@ std::vector<Choque> buscarChoques(std::span<const ClaseEnHueco> clases) {
   std::vector<Choque> choques;
   // For each who-and-when: the clash it has given, or none yet (the first lesson's index).
   struct Visto {
-    std::size_t primera;
-    std::size_t choque = static_cast<std::size_t>(-1);
+    std::uint32_t primera = 0;
+    std::uint32_t choque = kNinguno;
   };
-  std::unordered_map<std::uint64_t, Visto> vistos;
-  vistos.reserve(clases.size() * 2);
-  for (std::size_t i = 0; i < clases.size(); ++i) {
-    for (const Choque::Por por : {Choque::Por::profesor, Choque::Por::grupo, Choque::Por::aula}) {
+  // One kind of who at a time keeps the map small.
+  for (const Choque::Por por : {Choque::Por::profesor, Choque::Por::grupo, Choque::Por::aula}) {
+    NumberMap<Visto> vistos(clases.size());
+    for (std::size_t i = 0; i < clases.size(); ++i) {
       const std::uint32_t quien = quienDe(por, clases[i]);
       if (quien == 0) continue;
-      const auto [it, nuevo] = vistos.try_emplace(clave(por, quien, clases[i]), Visto{i});
+      auto [visto, nuevo] =
+          vistos.tryEmplace(clave(por, quien, clases[i]), Visto{static_cast<std::uint32_t>(i)});
       if (nuevo) continue;
-      const ClaseEnHueco& primera = clases[it->second.primera];
+      const ClaseEnHueco& primera = clases[visto.primera];
       // Two different who-and-whens of one number: not a clash (a chance of one in 2^64).
       if (!mismoHueco(primera, clases[i]) || quienDe(por, primera) != quien) continue;
-      if (it->second.choque == static_cast<std::size_t>(-1)) {
-        it->second.choque = choques.size();
-        choques.push_back({por, quien, {it->second.primera}});
+      if (visto.choque == kNinguno) {
+        visto.choque = static_cast<std::uint32_t>(choques.size());
+        choques.push_back({por, quien, {visto.primera}});
       }
-      choques[it->second.choque].clases.push_back(i);
+      choques[visto.choque].clases.push_back(i);
     }
   }
+  // As one pass over the lessons finds them: by their second lesson, then by kind.
+  std::stable_sort(choques.begin(), choques.end(),
+                   [](const Choque& a, const Choque& b) { return a.clases[1] < b.clases[1]; });
   return choques;
 }
 
