@@ -1,16 +1,22 @@
 #include "importar/Importacion.hpp"
 
+#include <charconv>
 #include <chrono>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <limits>
+#include <map>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 
 #include "comun/Mensajes.hpp"
 #include "horario/Choques.hpp"
 #include "horario/Horario.hpp"
+#include "importar/ValoresDeSoluc.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
@@ -19,6 +25,7 @@
 #include "store/table/table.hpp"
 #include "store/text.hpp"
 #include "store/text_map.hpp"
+#include "store/xml/markup.hpp"
 
 namespace vestran {
 
@@ -52,34 +59,32 @@ std::string nombreDeAulaGenerica(Table& aulas) {
 // have placed there; none when the table does not say (no DIA or HORA field).
 class HorasDeLosMarcos {
  public:
+  using Horas = std::set<std::pair<std::int64_t, std::int64_t>>;  // day, period
+
   static std::optional<HorasDeLosMarcos> leer(Table& tramos) {
     if (!tramos.hasField("DIA") || !tramos.hasField("HORA") || !tramos.hasField("MARCO")) {
       return std::nullopt;
     }
     HorasDeLosMarcos h;
     for (tramos.first(); !tramos.eof(); tramos.next()) {
-      const std::string marco = tramos.text("MARCO");
-      h.letras_.insert(marco);
+      Horas& horas = h.porMarco_[tramos.text("MARCO")];
       const Table::WholeNumber dia = tramos.wholeNumber("DIA");
       const Table::WholeNumber hora = tramos.wholeNumber("HORA");
       if (dia.state == Table::WholeNumber::State::number &&
           hora.state == Table::WholeNumber::State::number) {
-        h.horas_.insert(clave(marco, dia.value, hora.value));
+        horas.emplace(dia.value, hora.value);
       }
     }
     return h;
   }
-  // Whether the frame of letter `marco` is known and has no such period.
-  bool faltaEnSuMarco(const std::string& marco, std::int64_t dia, std::int64_t hora) const {
-    return letras_.contains(marco) && !horas_.contains(clave(marco, dia, hora));
+  // The periods of the frame of letter `marco`; nullptr when the table has no such frame.
+  const Horas* de(const std::string& marco) const {
+    const auto m = porMarco_.find(marco);
+    return m == porMarco_.end() ? nullptr : &m->second;
   }
 
  private:
-  static std::string clave(const std::string& marco, std::int64_t dia, std::int64_t hora) {
-    return marco + '\x1f' + std::to_string(dia) + '\x1f' + std::to_string(hora);
-  }
-  std::unordered_set<std::string> letras_;
-  std::unordered_set<std::string> horas_;
+  std::map<std::string, Horas> porMarco_;
 };
 
 // The planner writes the day and the period as numbers. A field that cannot hold one
@@ -123,18 +128,12 @@ std::string conNombre(Table& tabla, std::string_view campoCodigo, std::string_vi
   return codigo;
 }
 
-// One row of SOLUC as the import reads it.
+// One row of SOLUC, in the words of a message.
 struct FilaDeSoluc {
   std::size_t fila = 0;  // its number in the file
   Table::WholeNumber dia, hora;
   std::string marco, aula, asignatura, grupo, profesor;
 };
-
-FilaDeSoluc leerFila(const Table& soluc) {
-  return {soluc.rowNumber(),      soluc.wholeNumber("DIA"), soluc.wholeNumber("HORA"),
-          soluc.text("MARCO"),    soluc.text("AULA"),       soluc.text("ASIG"),
-          soluc.text("CODGRUPO"), soluc.text("PROF")};
-}
 
 // The lesson in the user's words: subject, group and teacher as the planner names them.
 std::string clase(TablasDelPlanificador& t, const FilaDeSoluc& f) {
@@ -161,11 +160,11 @@ class Codigos {
   std::vector<std::string> textos_;
 };
 
-// A lesson written: where, and who and what it takes, as numbers of Codigos.
+// A lesson written: what it takes, as numbers of Codigos (where and who, in a ClaseEnHueco
+// beside it).
 struct ClaseEscrita {
-  ClaseEnHueco hueco;
   std::uint32_t asignatura = 0;
-  std::int64_t sesion = -1;  // its CL_SESION; -1 when ASIGT has none for it
+  std::int32_t sesion = -1;  // its CL_SESION; -1 when ASIGT has none for it
 };
 
 // Adds a case, and its words while there are few.
@@ -211,8 +210,6 @@ std::optional<Instante> escritoEl(const fs::path& archivo) {
 constexpr auto kMargenDeTiempo = std::chrono::seconds(2);
 
 class Importacion {
-  static constexpr std::size_t kClasesPorTanda = 1000;
-
  public:
   explicit Importacion(const OpcionesImportacion& opciones) : opciones_(opciones) {}
 
@@ -241,9 +238,11 @@ class Importacion {
     }
     preguntarSiYaTieneHorario(documento);
     Element horario = horarioQueRecibe(documento);
-    escribirClases(tablas, documento, horario);
+    sinEspacioDeNombres_ = horario.defaultNamespaceInScope();
+    escribirClases(tablas);
     anotarRecuentos();
     comprobarQueCasan(tablas, documento);
+    documento.appendMarkup(horario, std::move(seccion_));
 
     std::error_code ec;
     r_.reemplazado = fs::exists(fs::symlink_status(r_.archivo, ec));
@@ -296,7 +295,7 @@ class Importacion {
     const ExtendedDocument::Outline* previo = documento.child();
     if (!previo) {
       // One lesson a line, so that the result stays readable.
-      nuevo.appendText("\n");
+      seccion_ = "\n";
       return nuevo;
     }
     r_.clasesPrevias = previo->countChildren("tramo");
@@ -305,98 +304,257 @@ class Importacion {
                       " <tramo>; las clases se añaden a ese y el <horario> nuevo queda vacío "
                       "al final.");
     Element horario = documento.outlinedChild();
-    if (!previo->hasChildNodes) horario.appendText("\n");
+    if (!previo->hasChildNodes) seccion_ = "\n";
     return horario;
   }
 
-  void escribirClases(TablasDelPlanificador& t, ExtendedDocument& documento, Element& horario) {
+  // What the values of SOLUC mean, worked out once each.
+  struct Codigo {
+    std::string texto;
+    std::optional<std::uint32_t> numero;  // in codigos_, once a lesson written names it
+  };
+  struct Profesor : Codigo {
+    std::string elemento;  // <profesor>…</profesor>
+  };
+  struct Marco : Codigo {
+    bool buscado = false;  // in DIASHORAST, once a lesson written names it
+    bool enTablas = false;
+    std::string xml;       // its identifier in the document (MARCOXML)
+    std::string atributo;  // that, as an attribute's value
+    const HorasDeLosMarcos::Horas* horas = nullptr;
+  };
+  struct Aula : Codigo {
+    bool buscada = false;
+    bool enTablas = false;
+    bool concreta = false;  // a room of AULAT that is not generic
+    std::string elemento;   // the start tag of <aula>
+  };
+  struct Sesion {
+    bool enTablas = false;
+    std::int32_t numero = -1;  // its CL_SESION, -1 when it has none
+    std::string elemento;      // <sesion>…</sesion>
+  };
+
+  // The code's number in codigos_, given as lessons name codes for the first time.
+  std::uint32_t numerar(Codigo& c, std::string_view prefijo = {}) {
+    if (!c.numero)
+      c.numero = codigos_.de(prefijo.empty() ? c.texto : std::string(prefijo) + c.texto);
+    return *c.numero;
+  }
+
+  // The value of the current row, its text read when it is new.
+  template <typename Valor>
+  static typename ValoresDeSoluc<Valor>::Visto conTexto(ValoresDeSoluc<Valor>& valores,
+                                                        const Table& soluc) {
+    auto visto = valores.de(soluc);
+    if (visto.nuevo) visto.valor.texto = soluc.text(valores.campo());
+    return visto;
+  }
+
+  static const Table::WholeNumber& numero(ValoresDeSoluc<Table::WholeNumber>& valores,
+                                          const Table& soluc) {
+    auto visto = valores.de(soluc);
+    if (visto.nuevo) visto.valor = soluc.wholeNumber(valores.campo());
+    return visto.valor;
+  }
+
+  // Reads SOLUC and writes a <tramo> for each lesson it places, as text: the section grows
+  // by a few copies of markup made once for each value.
+  void escribirClases(TablasDelPlanificador& t) {
     Table& soluc = t.soluc;
     const std::size_t filas = soluc.rowCount();
     r_.filasDeSoluc = filas;
+    if (filas == 0) return;
     clases_.reserve(filas);
+    huecos_.reserve(filas);
+    // Room for long lessons: the pages left unwritten cost no memory.
+    seccion_.reserve(seccion_.size() + filas * 256);
+    ValoresDeSoluc<Table::WholeNumber> dias(soluc.field("DIA")), horas(soluc.field("HORA"));
+    ValoresDeSoluc<Marco> marcos(soluc.field("MARCO"));
+    ValoresDeSoluc<Aula> aulas(soluc.field("AULA"));
+    ValoresDeSoluc<Codigo> asignaturas(soluc.field("ASIG"));
+    ValoresDeSoluc<Codigo> grupos(soluc.field("CODGRUPO"));
+    ValoresDeSoluc<Profesor> profesores(soluc.field("PROF"));
     std::size_t hechas = 0;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
       avisar(opciones_.progreso, "SOLUC", hechas++, filas);
-      const FilaDeSoluc f = leerFila(soluc);
-      const std::string donde = "fila " + std::to_string(f.fila);
-      if (f.dia.state == Table::WholeNumber::State::number && f.dia.value == 0) {
-        r_.sinColocar.push_back(clase(t, f));
+      const Table::WholeNumber& dia = numero(dias, soluc);
+      const Table::WholeNumber& hora = numero(horas, soluc);
+      auto marco = conTexto(marcos, soluc);
+      if (marco.nuevo && horasDeLosMarcos_) {
+        marco.valor.horas = horasDeLosMarcos_->de(marco.valor.texto);
+      }
+      auto aula = conTexto(aulas, soluc);
+      auto asignatura = conTexto(asignaturas, soluc);
+      auto grupo = conTexto(grupos, soluc);
+      auto profesor = conTexto(profesores, soluc);
+      if (profesor.nuevo) {
+        markup::appendTextElement(profesor.valor.elemento, "profesor", profesor.valor.texto);
+      }
+      Clase c{dia,
+              hora,
+              marco.valor,
+              aula.valor,
+              asignatura.valor,
+              asignatura.numero,
+              grupo.valor,
+              grupo.numero,
+              profesor.valor,
+              profesor.numero,
+              soluc.rowNumber()};
+      if ((c.dia.state == Table::WholeNumber::State::number && c.dia.value == 0) ||
+          c.dia.state == Table::WholeNumber::State::empty) {
+        r_.sinColocar.push_back(clase(t, fila(c)));
         continue;
       }
-      if (f.dia.state == Table::WholeNumber::State::empty) {
-        r_.sinColocar.push_back(clase(t, f));
-        continue;
-      }
-      if (!esEnteroValido(f.dia, 1) || !esEnteroValido(f.hora, 0)) {
-        r_.valoresMalos.push_back("fila " + std::to_string(f.fila) + " (" + clase(t, f) +
-                                  "): DIA '" + trim(f.dia.text) + "', HORA '" + trim(f.hora.text) +
+      if (!esEnteroValido(c.dia, 1) || !esEnteroValido(c.hora, 0)) {
+        r_.valoresMalos.push_back("fila " + std::to_string(c.fila) + " (" + clase(t, fila(c)) +
+                                  "): DIA '" + trim(c.dia.text) + "', HORA '" + trim(c.hora.text) +
                                   "'");
         continue;
       }
-      if (horasDeLosMarcos_ &&
-          horasDeLosMarcos_->faltaEnSuMarco(f.marco, f.dia.value, f.hora.value)) {
-        r_.fueraDelMarco.push_back("fila " + std::to_string(f.fila) + " (" + clase(t, f) +
-                                   "): día " + std::to_string(f.dia.value) + ", hora " +
-                                   std::to_string(f.hora.value) + " del marco " + f.marco);
+      if (c.marco.horas && !c.marco.horas->contains({c.dia.value, c.hora.value})) {
+        r_.fueraDelMarco.push_back("fila " + std::to_string(c.fila) + " (" + clase(t, fila(c)) +
+                                   "): día " + std::to_string(c.dia.value) + ", hora " +
+                                   std::to_string(c.hora.value) + " del marco " + c.marco.texto);
         continue;
       }
-      escribirTramo(t, horario, f, donde);
-      // The lessons written become text now and then, rather than a tree of them all.
-      if (++r_.tramos % kClasesPorTanda == 0) documento.settle(horario);
+      escribirTramo(t, c);
+      ++r_.tramos;
     }
   }
 
-  void escribirTramo(TablasDelPlanificador& t, Element& horario, const FilaDeSoluc& f,
-                     const std::string& donde) {
+  // A row of SOLUC by the meanings of its values.
+  struct Clase {
+    const Table::WholeNumber& dia;
+    const Table::WholeNumber& hora;
+    Marco& marco;
+    Aula& aula;
+    Codigo& asignatura;
+    std::uint32_t asignaturaVista;  // the values' numbers among those of their field
+    Codigo& grupo;
+    std::uint32_t grupoVisto;
+    Profesor& profesor;
+    std::uint32_t profesorVisto;
+    std::size_t fila;
+  };
+
+  static FilaDeSoluc fila(const Clase& c) {
+    return {c.fila,        c.dia,           c.hora, c.marco.texto, c.aula.texto, c.asignatura.texto,
+            c.grupo.texto, c.profesor.texto};
+  }
+
+  void escribirTramo(TablasDelPlanificador& t, Clase& c) {
+    const auto donde = [&] { return "fila " + std::to_string(c.fila); };
+    ClaseEnHueco hueco;
     ClaseEscrita escrita;
-    escrita.hueco.dia = static_cast<std::int32_t>(f.dia.value - 1);
-    escrita.hueco.indice = static_cast<std::int32_t>(f.hora.value);
-    escrita.hueco.profesor = codigos_.de(f.profesor);
-    escrita.hueco.grupo = codigos_.de(f.grupo);
-    escrita.asignatura = codigos_.de(f.asignatura);
+    hueco.dia = static_cast<std::int32_t>(c.dia.value - 1);
+    hueco.indice = static_cast<std::int32_t>(c.hora.value);
+    hueco.profesor = numerar(c.profesor);
+    hueco.grupo = numerar(c.grupo);
+    escrita.asignatura = numerar(c.asignatura);
 
-    std::string marco;
-    if (t.tramos.locate("MARCO", {f.marco})) {
-      marco = t.tramos.text("MARCOXML");
-    } else {
-      sinMarco_.contar(donde + " (MARCO '" + f.marco + "')");
-      contarCaso(r_.sinMarco, [&] { return clase(t, f); });
+    Marco& marco = c.marco;
+    if (!marco.buscado) {
+      marco.buscado = true;
+      if (t.tramos.locate("MARCO", {marco.texto})) {
+        marco.enTablas = true;
+        marco.xml = t.tramos.text("MARCOXML");
+      }
+      markup::appendAttributeValue(marco.atributo, marco.xml);
     }
-    escrita.hueco.marco = codigos_.de("\x1f" + marco);
-    Element tramo = horario.appendElement("tramo");
-    horario.appendText("\n");
-    tramo.setAttribute("dia", escrita.hueco.dia);
-    tramo.setAttribute("indice", escrita.hueco.indice);
-    tramo.setAttribute("marco", marco);
+    if (!marco.enTablas) {
+      sinMarco_.contar(donde() + " (MARCO '" + marco.texto + "')");
+      contarCaso(r_.sinMarco, [&] { return clase(t, fila(c)); });
+    }
+    if (!marco.numero) marco.numero = codigos_.de("\x1f" + marco.xml);
+    hueco.marco = *marco.numero;
 
-    Element aula = tramo.appendElement("aula");
-    if (trim(f.aula).empty()) {
-      aula.setAttribute("anonima", aulaGenerica_);
-    } else if (!t.aulas.locate("ABREV", {f.aula})) {
-      sinAula_.contar(donde + " (AULA '" + f.aula + "')");
-      contarCaso(r_.sinAula, [&] { return clase(t, f) + " (aula " + f.aula + ")"; });
-    } else if (t.aulas.text("CL_GENERICA") == "N") {
-      aula.setAttribute("id", t.aulas.text("NOMBRE"));
-      escrita.hueco.aula = codigos_.de(f.aula);
+    Aula& aula = c.aula;
+    if (!aula.buscada) {
+      aula.buscada = true;
+      if (trim(aula.texto).empty()) {
+        aula.enTablas = true;
+        aula.elemento = "<aula anonima=\"";
+        markup::appendAttributeValue(aula.elemento, aulaGenerica_);
+        aula.elemento += "\">";
+      } else if (t.aulas.locate("ABREV", {aula.texto})) {
+        aula.enTablas = true;
+        aula.concreta = t.aulas.text("CL_GENERICA") == "N";
+        aula.elemento = "<aula";
+        if (aula.concreta) {
+          aula.elemento += " id=\"";
+          markup::appendAttributeValue(aula.elemento, t.aulas.text("NOMBRE"));
+          aula.elemento += '"';
+        }
+        aula.elemento += '>';
+      } else {
+        aula.elemento = "<aula>";
+      }
     }
+    if (!aula.enTablas) {
+      sinAula_.contar(donde() + " (AULA '" + aula.texto + "')");
+      contarCaso(r_.sinAula, [&] { return clase(t, fila(c)) + " (aula " + aula.texto + ")"; });
+    }
+    if (aula.concreta) hueco.aula = numerar(aula);
 
     // Of several sessions of one subject and group, the lesson's own teacher's.
-    Element sesion = aula.appendElement("sesion");
-    if (t.asig.locate("CASIG;CGRUP;CPROF", {f.asignatura, f.grupo, f.profesor}) ||
-        t.asig.locate("CASIG;CGRUP", {f.asignatura, f.grupo})) {
+    const Sesion& sesion = sesionDe(t, c);
+    if (!sesion.enTablas) {
+      sinSesion_.contar(donde() + " (ASIG '" + c.asignatura.texto + "', CODGRUPO '" +
+                        c.grupo.texto + "')");
+      contarCaso(r_.sinSesion, [&] { return clase(t, fila(c)); });
+    }
+    escrita.sesion = sesion.numero;
+
+    seccion_ += "<tramo";
+    if (sinEspacioDeNombres_) seccion_ += " xmlns=\"\"";
+    seccion_ += " dia=\"";
+    anadirNumero(hueco.dia);
+    seccion_ += "\" indice=\"";
+    anadirNumero(hueco.indice);
+    seccion_ += "\" marco=\"";
+    seccion_ += marco.atributo;
+    seccion_ += "\">";
+    seccion_ += aula.elemento;
+    seccion_ += sesion.elemento;
+    seccion_ += c.profesor.elemento;
+    seccion_ += "</aula></tramo>\n";
+    clases_.push_back(escrita);
+    huecos_.push_back(hueco);
+  }
+
+  void anadirNumero(std::int32_t n) {
+    char cifras[16];
+    const auto fin = std::to_chars(std::begin(cifras), std::end(cifras), n).ptr;
+    seccion_.append(cifras, fin);
+  }
+
+  // The session of ASIGT a lesson is of, looked up once for each subject, group and
+  // teacher.
+  const Sesion& sesionDe(TablasDelPlanificador& t, const Clase& c) {
+    char clave[3 * sizeof(std::uint32_t)];
+    std::memcpy(clave, &c.asignaturaVista, sizeof(std::uint32_t));
+    std::memcpy(clave + 4, &c.grupoVisto, sizeof(std::uint32_t));
+    std::memcpy(clave + 8, &c.profesorVisto, sizeof(std::uint32_t));
+    const auto siguiente = static_cast<std::uint32_t>(sesiones_.size());
+    const std::uint32_t n = sesionesPorClase_.tryEmplace({clave, sizeof clave}, siguiente);
+    if (n != siguiente) return sesiones_[n];
+    Sesion& s = sesiones_.emplace_back();
+    if (t.asig.locate("CASIG;CGRUP;CPROF", {c.asignatura.texto, c.grupo.texto, c.profesor.texto}) ||
+        t.asig.locate("CASIG;CGRUP", {c.asignatura.texto, c.grupo.texto})) {
+      s.enTablas = true;
       const std::string clSesion = t.asig.text("CL_SESION");
-      sesion.setText(clSesion);
+      markup::appendTextElement(s.elemento, "sesion", clSesion);
       try {
-        escrita.sesion = toInt32(clSesion);
+        s.numero = toInt32(clSesion);
       } catch (const ConversionError&) {
         // An empty CL_SESION: the session has no identifier the document could hold.
       }
     } else {
-      sinSesion_.contar(donde + " (ASIG '" + f.asignatura + "', CODGRUPO '" + f.grupo + "')");
-      contarCaso(r_.sinSesion, [&] { return clase(t, f); });
+      s.elemento = "<sesion/>";
     }
-    aula.appendElement("profesor").setText(f.profesor);
-    clases_.push_back(escrita);
+    return s;
   }
 
   void anotarRecuentos() {
@@ -407,13 +565,13 @@ class Importacion {
     for (const Recuento* c : {&sinMarco_, &sinAula_, &sinSesion_}) c->anotarEn(r_.informe);
   }
 
-  // A lesson written, in the user's words, from its codes.
-  std::string enPalabras(TablasDelPlanificador& t, const ClaseEscrita& c) const {
+  // The lesson written i-th, in the user's words, from its codes.
+  std::string enPalabras(TablasDelPlanificador& t, std::size_t i) const {
     FilaDeSoluc f;
     const auto texto = [&](std::uint32_t n) { return n == 0 ? std::string() : codigos_.texto(n); };
-    f.asignatura = texto(c.asignatura);
-    f.grupo = texto(c.hueco.grupo);
-    f.profesor = texto(c.hueco.profesor);
+    f.asignatura = texto(clases_[i].asignatura);
+    f.grupo = texto(huecos_[i].grupo);
+    f.profesor = texto(huecos_[i].profesor);
     return clase(t, f);
   }
 
@@ -446,11 +604,11 @@ class Importacion {
     }
 
     Casos ajenas;
-    for (const ClaseEscrita& c : clases_) {
-      if (c.sesion >= 0 && !sesionesDelDocumento_.contains(c.sesion)) {
-        contarCaso(ajenas, [&] {
-          return "la sesión " + std::to_string(c.sesion) + ": " + enPalabras(t, c);
-        });
+    for (std::size_t i = 0; i < clases_.size(); ++i) {
+      const std::int32_t sesion = clases_[i].sesion;
+      if (sesion >= 0 && !sesionesDelDocumento_.contains(sesion)) {
+        contarCaso(ajenas,
+                   [&] { return "la sesión " + std::to_string(sesion) + ": " + enPalabras(t, i); });
       }
     }
     const std::string exportado =
@@ -480,12 +638,7 @@ class Importacion {
       r_.documentoDistinto = !(huella == *r_.registro->huella);
     }
 
-    const std::vector<Choque> choques = buscarChoques([&] {
-      std::vector<ClaseEnHueco> huecos;
-      huecos.reserve(clases_.size());
-      for (const ClaseEscrita& c : clases_) huecos.push_back(c.hueco);
-      return huecos;
-    }());
+    const std::vector<Choque> choques = buscarChoques(huecos_);
     for (const Choque& ch : choques) {
       contarCaso(r_.choques, [&] { return enPalabras(t, ch); });
     }
@@ -493,7 +646,7 @@ class Importacion {
 
   // A clash in the user's words: who, when, and the lessons that meet.
   std::string enPalabras(TablasDelPlanificador& t, const Choque& ch) const {
-    const ClaseEscrita& primera = clases_[ch.clases.front()];
+    const ClaseEnHueco& primera = huecos_[ch.clases.front()];
     std::string quien;
     switch (ch.por) {
       case Choque::Por::profesor:
@@ -508,13 +661,12 @@ class Importacion {
         break;
     }
     std::string s = quien + " tiene " + std::to_string(ch.clases.size()) + " clases el " +
-                    nombreDelDia(primera.hueco.dia) + " a la hora " +
-                    std::to_string(primera.hueco.indice);
-    const std::string& marco = codigos_.texto(primera.hueco.marco);
+                    nombreDelDia(primera.dia) + " a la hora " + std::to_string(primera.indice);
+    const std::string& marco = codigos_.texto(primera.marco);
     if (marco.size() > 1) s += " del marco " + marco.substr(1);
     s += " (";
     for (std::size_t i = 0; i < ch.clases.size(); ++i) {
-      s += (i == 0 ? "" : "; ") + enPalabras(t, clases_[ch.clases[i]]);
+      s += (i == 0 ? "" : "; ") + enPalabras(t, ch.clases[i]);
     }
     return s + ")";
   }
@@ -538,6 +690,11 @@ class Importacion {
   std::unordered_set<std::int64_t> sesionesDelDocumento_;
   Codigos codigos_;
   std::vector<ClaseEscrita> clases_;
+  std::vector<ClaseEnHueco> huecos_;  // beside clases_, one for each
+  std::string seccion_;               // the lessons' markup, in UTF-8
+  bool sinEspacioDeNombres_ = false;  // whether a <tramo> declares xmlns=""
+  TextMap<std::uint32_t> sesionesPorClase_;
+  std::deque<Sesion> sesiones_;
   Recuento sinMarco_{"Filas de SOLUC cuyo MARCO no está en DIASHORAST (marco vacío)"};
   Recuento sinAula_{"Filas de SOLUC cuya AULA no está en AULAT (aula sin atributos)"};
   Recuento sinSesion_{"Filas de SOLUC cuya ASIG y CODGRUPO no están en ASIGT (sesion vacía)"};
