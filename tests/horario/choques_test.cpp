@@ -23,8 +23,8 @@ TEST(Choques, EachWhoInOnePeriodOnceInTheOrderTheirSecondLessonComes) {
   };
   using P = Choque::Por;
   const std::vector<std::pair<P, std::vector<std::size_t>>> esperados = {
-      {P::grupo, {0, 1, 6}},    {P::profesor, {0, 3}}, {P::profesor, {2, 4}},
-      {P::grupo, {2, 4}},       {P::aula, {2, 4}},     {P::profesor, {1, 6}},
+      {P::grupo, {0, 1, 6}}, {P::profesor, {0, 3}}, {P::profesor, {2, 4}},
+      {P::grupo, {2, 4}},    {P::aula, {2, 4}},     {P::profesor, {1, 6}},
   };
   const std::vector<Choque> choques = buscarChoques(clases);
   ASSERT_EQ(choques.size(), esperados.size());

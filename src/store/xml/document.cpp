@@ -3,8 +3,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
-#include <unicode/bytestream.h>
-#include <unicode/normalizer2.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
 #include "store/text.hpp"
+#include "store/xml/detail/normal_form.hpp"
 #include "store/xml/detail/parse_guard.hpp"
 #include "store/xml/detail/source_form.hpp"
 
@@ -43,30 +42,11 @@ bool nameIs(const xmlNode* node, std::string_view name) {
   return node->type == XML_ELEMENT_NODE && sameName(node->name, name);
 }
 
-// The text in Unicode normal form C. A text of characters below U+0300 (no UTF-8 byte from
-// 0xCC up) is in it already, as ICU's own quick check knows: so are almost all texts.
-std::string nfc(std::string text) {
-  if (std::none_of(text.begin(), text.end(),
-                   [](char c) { return static_cast<unsigned char>(c) >= 0xCC; })) {
-    return text;
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status)) return text;
-  const icu::StringPiece piece(text.data(), static_cast<int32_t>(text.size()));
-  if (normalizer->isNormalizedUTF8(piece, status) && U_SUCCESS(status)) return text;
-  status = U_ZERO_ERROR;
-  std::string out;
-  icu::StringByteSink<std::string> sink(&out);
-  normalizer->normalizeUTF8(0, piece, sink, nullptr, status);
-  return U_SUCCESS(status) ? out : text;
-}
-
 std::string owned(xmlChar* s) {
   if (!s) return {};
   std::string out(reinterpret_cast<const char*>(s));
   xmlFree(s);
-  return nfc(std::move(out));
+  return detail::nfc(std::move(out));
 }
 
 int appendToString(void* context, const char* buffer, int length) {
@@ -156,7 +136,7 @@ std::string Element::text() const {
   if (!only) return {};
   if (!only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE) &&
       only->content) {
-    return nfc(std::string(reinterpret_cast<const char*>(only->content)));
+    return detail::nfc(std::string(reinterpret_cast<const char*>(only->content)));
   }
   return owned(xmlNodeGetContent(node_));
 }
@@ -178,7 +158,7 @@ std::optional<Attribute> Element::firstAttribute() const {
   const xmlNode* only = a->children;
   if (only && !only->next && only->type == XML_TEXT_NODE && only->content) {
     return Attribute{reinterpret_cast<const char*>(a->name),
-                     nfc(reinterpret_cast<const char*>(only->content))};
+                     detail::nfc(reinterpret_cast<const char*>(only->content))};
   }
   return Attribute{reinterpret_cast<const char*>(a->name),
                    owned(xmlNodeListGetString(node_->doc, a->children, 1))};
@@ -261,23 +241,15 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
 Document Document::load(const std::filesystem::path& path) {
+  Document d;
   try {
     return parseFile(path);
   } catch (const os::FileError& e) {
-    Document d;
-    if (e.code() == std::errc::value_too_large) {
-      d.problem_ = LoadProblem{LoadProblem::Kind::tooLarge,
-                               "pasa de 2 GB, más de lo que admite el lector de XML", 0, 0};
-    } else {
-      d.problem_ = LoadProblem{LoadProblem::Kind::unreadable, e.what(), 0, 0};
-    }
-    return d;
+    d.problem_ = detail::problemOfFile(e);
   } catch (const std::bad_alloc&) {
-    Document d;
-    d.problem_ =
-        LoadProblem{LoadProblem::Kind::outOfMemory, "no hay memoria suficiente para leerlo", 0, 0};
-    return d;
+    d.problem_ = detail::outOfMemoryProblem();
   }
+  return d;
 }
 
 std::string Document::encoding() const { return source_.encodingName(); }
@@ -290,46 +262,19 @@ Document Document::parse(std::string_view bytes) {
 }
 
 Document Document::parseFile(const std::filesystem::path& path) {
-  os::FileReader reader = os::FileReader::open(path);
-  // What the start says of the encoding and the declaration; the whole is read in pieces.
-  std::string start(static_cast<std::size_t>(std::min<std::uint64_t>(reader.size(), kSniffed)),
-                    '\0');
-  start.resize(reader.read(start.data(), start.size()));
-  struct Lectura {
-    os::FileReader* reader;
-    std::string_view start;
-    std::size_t usado = 0;
-    std::exception_ptr fallo;
-  } lectura{&reader, start, 0, nullptr};
-  const auto leer = [](void* contexto, char* buffer, int length) -> int {
-    auto* l = static_cast<Lectura*>(contexto);
-    try {
-      if (l->usado < l->start.size()) {
-        const std::size_t n = std::min<std::size_t>(l->start.size() - l->usado, length);
-        std::copy_n(l->start.data() + l->usado, n, buffer);
-        l->usado += n;
-        return static_cast<int>(n);
-      }
-      return static_cast<int>(l->reader->read(buffer, static_cast<std::size_t>(length)));
-    } catch (...) {
-      l->fallo = std::current_exception();
-      return -1;
-    }
-  };
+  std::string start;
   // Short texts kept inside their nodes: fewer allocations. The tree may still grow.
-  Document d = parseWith(start, reader.size(), [&](xmlParserCtxtPtr context, int options) {
-    return xmlCtxtReadIO(context, leer, nullptr, &lectura, nullptr, nullptr,
-                         options | XML_PARSE_COMPACT);
-  });
-  if (lectura.fallo) std::rethrow_exception(lectura.fallo);
-  return d;
+  return fromOutcome(start, detail::parseFileGuarded(path, start, {}, XML_PARSE_COMPACT));
 }
 
 Document Document::parseWith(std::string_view start, std::uint64_t size,
                              const std::function<xmlDocPtr(xmlParserCtxtPtr, int)>& read) {
+  return fromOutcome(start, detail::parseGuarded(start, size, {}, read));
+}
+
+Document Document::fromOutcome(std::string_view start, detail::ParseOutcome outcome) {
   Document d;
   d.source_ = detail::SourceForm::of(start);
-  detail::ParseOutcome outcome = detail::parseGuarded(start, size, {}, read);
   if (outcome.problem) {
     d.problem_ = std::move(outcome.problem);
     return d;

@@ -22,6 +22,10 @@ struct _xmlNode;
 
 namespace vestran {
 
+namespace detail {
+struct ParseOutcome;
+}
+
 // Why a document loaded empty.
 struct LoadProblem {
   enum class Kind {
@@ -111,6 +115,7 @@ class Element {
  private:
   friend class Document;
   friend class ExtendedDocument;
+  friend class CompactDocument;
   explicit Element(_xmlNode* node) : node_(node) {}
   _xmlNode* node_ = nullptr;
 };
@@ -165,6 +170,7 @@ class Document {
 
  private:
   friend class ExtendedDocument;
+  friend class CompactDocument;
   struct Free {
     void operator()(_xmlDoc* doc) const;
   };
@@ -174,8 +180,7 @@ class Document {
   // Parses `size` bytes that begin with `start` through `read`, which runs the parser.
   static Document parseWith(std::string_view start, std::uint64_t size,
                             const std::function<_xmlDoc*(_xmlParserCtxt*, int)>& read);
-  // How much of a file's start tells its encoding and declaration.
-  static constexpr std::size_t kSniffed = 64 * 1024;
+  static Document fromOutcome(std::string_view start, detail::ParseOutcome outcome);
   std::unique_ptr<_xmlDoc, Free> doc_;
   std::optional<LoadProblem> problem_;
   detail::SourceForm source_;

@@ -40,9 +40,7 @@ const char* attributeReference(char c) {
   }
 }
 
-std::string_view untilNul(std::string_view text) {
-  return text.substr(0, text.find('\0'));
-}
+std::string_view untilNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 template <const char* (*reference)(char)>
 void append(std::string& out, std::string_view text) {

@@ -6,8 +6,10 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 
+#include "store/os/file_reader.hpp"
 #include "store/text.hpp"
 
 namespace vestran::detail {
@@ -61,10 +63,7 @@ ParseOutcome parseGuarded(std::string_view start, std::uint64_t size,
                           const std::function<xmlDoc*(xmlParserCtxt*, int)>& read) {
   initialiseParser();
   const std::unique_ptr<xmlParserCtxt, FreeParserContext> context(xmlNewParserCtxt());
-  if (!context) {
-    return {nullptr, LoadProblem{LoadProblem::Kind::outOfMemory,
-                                 "no hay memoria suficiente para leerlo", 0, 0}};
-  }
+  if (!context) return {nullptr, outOfMemoryProblem()};
   if (size > Document::kLargestDocument) {
     return {nullptr, LoadProblem{LoadProblem::Kind::tooLarge,
                                  "pasa de 2 GB, más de lo que admite el lector de XML", 0, 0}};
@@ -77,6 +76,55 @@ ParseOutcome parseGuarded(std::string_view start, std::uint64_t size,
   outcome.problem = guard.problem(outcome.doc != nullptr);
   if (outcome.problem) outcome.doc.reset();
   return outcome;
+}
+
+ParseOutcome parseFileGuarded(const std::filesystem::path& path, std::string& start,
+                              const std::function<void(xmlParserCtxt*, ParseGuard&)>& prepare,
+                              int options) {
+  // How much of a file's start tells its encoding and declaration.
+  constexpr std::size_t kSniffed = 64 * 1024;
+  os::FileReader reader = os::FileReader::open(path);
+  start.assign(static_cast<std::size_t>(std::min<std::uint64_t>(reader.size(), kSniffed)), '\0');
+  start.resize(reader.read(start.data(), start.size()));
+  struct Lectura {
+    os::FileReader* reader;
+    std::string_view start;
+    std::size_t usado = 0;
+    std::exception_ptr fallo;
+  } lectura{&reader, start, 0, nullptr};
+  const auto leer = [](void* contexto, char* buffer, int length) -> int {
+    auto* l = static_cast<Lectura*>(contexto);
+    try {
+      if (l->usado < l->start.size()) {
+        const std::size_t n = std::min<std::size_t>(l->start.size() - l->usado, length);
+        std::copy_n(l->start.data() + l->usado, n, buffer);
+        l->usado += n;
+        return static_cast<int>(n);
+      }
+      return static_cast<int>(l->reader->read(buffer, static_cast<std::size_t>(length)));
+    } catch (...) {
+      l->fallo = std::current_exception();
+      return -1;
+    }
+  };
+  ParseOutcome outcome =
+      parseGuarded(start, reader.size(), prepare, [&](xmlParserCtxtPtr context, int base) {
+        return xmlCtxtReadIO(context, leer, nullptr, &lectura, nullptr, nullptr, base | options);
+      });
+  if (lectura.fallo) std::rethrow_exception(lectura.fallo);
+  return outcome;
+}
+
+LoadProblem problemOfFile(const os::FileError& e) {
+  if (e.code() == std::errc::value_too_large) {
+    return {LoadProblem::Kind::tooLarge, "pasa de 2 GB, más de lo que admite el lector de XML", 0,
+            0};
+  }
+  return {LoadProblem::Kind::unreadable, e.what(), 0, 0};
+}
+
+LoadProblem outOfMemoryProblem() {
+  return {LoadProblem::Kind::outOfMemory, "no hay memoria suficiente para leerlo", 0, 0};
 }
 
 ParseGuard::ParseGuard(xmlParserCtxtPtr context, std::string_view start, std::uint64_t size)

@@ -5,6 +5,7 @@
 // budget, and tells a failed parse in the user's words. Not for use outside src/store/xml.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "store/os/file_error.hpp"
 #include "store/xml/document.hpp"
 
 struct _xmlDoc;
@@ -82,5 +84,17 @@ struct ParseOutcome {
 ParseOutcome parseGuarded(std::string_view start, std::uint64_t size,
                           const std::function<void(_xmlParserCtxt*, ParseGuard&)>& prepare,
                           const std::function<_xmlDoc*(_xmlParserCtxt*, int)>& read);
+
+// The same for a file, read in pieces as it is parsed, so that the whole file never sits
+// in memory; `start` gets its first bytes (what tells its encoding and declaration), and
+// `options` are added to the parse's. Throws os::FileError when the file cannot be opened
+// or read.
+ParseOutcome parseFileGuarded(const std::filesystem::path& path, std::string& start,
+                              const std::function<void(_xmlParserCtxt*, ParseGuard&)>& prepare,
+                              int options);
+
+// Why a file that could not be read, or did not fit in memory, loads empty.
+LoadProblem problemOfFile(const os::FileError& e);
+LoadProblem outOfMemoryProblem();
 
 }  // namespace vestran::detail
