@@ -100,7 +100,7 @@ void TPlantillas::showEvent(QShowEvent* event) {
 
 void TPlantillas::FormActivate() {
   activado_ = true;
-  XMLDoc_ = Document::load(documento_);
+  XMLDoc_ = CompactDocument::load(documento_);
   marcos_ = listarMarcos(XMLDoc_);
   if (marcos_.size() > 1) {
     ComboBoxPlantilla->clear();

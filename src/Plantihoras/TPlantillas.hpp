@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "exportar/SolicitudMarcos.hpp"
-#include "store/xml/document.hpp"
+#include "store/xml/compact_document.hpp"
 
 class QComboBox;
 class QLabel;
@@ -66,7 +66,7 @@ class TPlantillas : public QDialog {
 
   std::filesystem::path documento_;
   Mensaje mensaje_;
-  Document XMLDoc_;
+  CompactDocument XMLDoc_;
   std::vector<MarcoHorario> marcos_;
   std::vector<std::size_t> seleccionados_;
   std::optional<QString> cargaFallida_;

@@ -85,7 +85,8 @@ std::string listaDeMarcos(const std::vector<MarcoHorario>& marcos) {
 }
 
 // The frames the command line chooses, checked before any table is touched.
-std::vector<std::size_t> marcosElegidosEn(const LineaDeOrdenes& line, const Document& documento) {
+std::vector<std::size_t> marcosElegidosEn(const LineaDeOrdenes& line,
+                                          const CompactDocument& documento) {
   const auto marcos = listarMarcos(documento);
   if (!line.marcos) {
     if (marcos.size() > 1) {
@@ -156,7 +157,7 @@ CodigoDeSalida importar(const LineaDeOrdenes& line) {
 CodigoDeSalida marcos(const LineaDeOrdenes& line) {
   const auto documento = documentoPedido(line, kNoExisteArchivo);
   if (!documento) return CodigoDeSalida::sinDocumento;
-  const Document d = leerDocumentoDeIntercambio(*documento, "");
+  const CompactDocument d = leerDocumentoDeIntercambio(*documento, "");
   for (const MarcoHorario& m : listarMarcos(d)) {
     std::cout << m.id << '\n';
     if (const auto aviso = avisoDelMarco(m)) std::cout << "  Aviso: " << *aviso << '\n';

@@ -17,7 +17,7 @@
 #include "exportar/MarcosHorarios.hpp"
 #include "store/table/table.hpp"
 #include "store/text.hpp"
-#include "store/xml/document.hpp"
+#include "store/xml/compact_document.hpp"
 
 namespace vestran {
 
@@ -65,7 +65,7 @@ class EjecucionDeExportacion {
   void ExportarGrupos();
   void ExportarSesiones();
 
-  std::string elegirSeleccion(const std::vector<Element>& marcos);
+  std::string elegirSeleccion(const std::vector<CompactElement>& marcos);
   void darLetrasDeMarco(Table& tabla);
   void avisarMarcosSinHoras(Table& tabla);
   // Tells the progress callback, now and then, how far the builder of `tabla` has got.
@@ -75,7 +75,7 @@ class EjecucionDeExportacion {
 
   OpcionesExportacion opciones_;
   std::filesystem::path tablas_;  // where this run writes and reads its tables
-  Document XMLDoc;
+  CompactDocument XMLDoc;
   CodigosEmitidos CodigosCortos{"ASIGNOMT"};
   CodeList CodigosLargos;
   std::string MarcoElegido1;

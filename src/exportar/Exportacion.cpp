@@ -160,7 +160,7 @@ void EjecucionDeExportacion::exigirTablasUtiles() const {
 void EjecucionDeExportacion::escribirRegistro() {
   for (const std::string& id : marcosElegidos_) {
     MarcoExportado m{id, {}};
-    for (const Element& e : XMLDoc.select(kRutaMarcos)) {
+    for (const CompactElement& e : XMLDoc.select(kRutaMarcos)) {
       if (trim(e.attribute("id").value_or("")) == id) {
         m.nombre = trim(e.attribute("nombre").value_or(""));
         break;

@@ -22,7 +22,7 @@
 #include "mensajes/Resumen.hpp"
 #include "store/dbase/dbase_format.hpp"
 #include "store/errors.hpp"
-#include "store/xml/document.hpp"
+#include "store/xml/compact_document.hpp"
 
 namespace vestran {
 
@@ -49,7 +49,7 @@ struct OpcionesExportacion {
   std::filesystem::path documento;
   // The document already read with leerDocumentoDeIntercambio, if the caller has it; the
   // run reads `documento` otherwise.
-  std::optional<Document> documentoLeido;
+  std::optional<CompactDocument> documentoLeido;
   std::filesystem::path directorio;  // the planner directory; created when missing
   TableFormat formato = TableFormat::level7;
   ElegirMarcos elegirMarcos;

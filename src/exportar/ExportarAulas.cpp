@@ -50,7 +50,7 @@ void EjecucionDeExportacion::ExportarAulas() {
 
   const auto generales = XMLDoc.select("/datosGHC/conjuntoDeAulas/general");
   if (!generales.empty()) {
-    const Element& general = generales.front();
+    const CompactElement& general = generales.front();
     const Lugar donde = situacion(general, 1);
     const auto atributos = general.attributes();
     if (atributos.size() < 2) {

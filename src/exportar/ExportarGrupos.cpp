@@ -30,7 +30,7 @@ void EjecucionDeExportacion::ExportarGrupos() {
   Informe& informe = resultado_.informe;
   for (std::size_t i = 0; i < grupos.size(); ++i) {
     avanzar("GRUPOST", i, grupos.size());
-    const Element& grupo = grupos[i];
+    const CompactElement& grupo = grupos[i];
     const Lugar donde = situacion(grupo, i + 1);
     const auto atributo = grupo.attribute("submarco");
     if (!atributo) {

@@ -58,7 +58,7 @@ bool esHoraDelDia(const std::string& hora) {
 
 const std::vector<FieldDef>& camposDiashorast() { return kCamposDiashoras; }
 
-std::string EjecucionDeExportacion::elegirSeleccion(const std::vector<Element>& marcos) {
+std::string EjecucionDeExportacion::elegirSeleccion(const std::vector<CompactElement>& marcos) {
   Informe& informe = resultado_.informe;
   if (marcos.size() == 1) {
     const auto id = marcos.front().attribute("id");
@@ -105,7 +105,7 @@ void EjecucionDeExportacion::ExportarMarcos() {
   std::set<std::pair<std::string, std::string>> escritas;
   for (std::size_t i = 0; i < tramos.size(); ++i) {
     avanzar("DIASHORAST", i, tramos.size());
-    const Element& tramo = tramos[i];
+    const CompactElement& tramo = tramos[i];
     const Lugar donde = situacion(tramo, i + 1);
     const std::string submarco = textoHijo(tramo, "submarco", donde, informe);
     if (submarco != MarcoElegido1 && submarco != MarcoElegido2) continue;

@@ -56,7 +56,7 @@ void EjecucionDeExportacion::ExportarSesiones() {
   asig.reserveRows(sesiones.size());
   for (std::size_t i = 0; i < sesiones.size(); ++i) {
     avanzar("ASIGT", i, sesiones.size());
-    const Element& sesion = sesiones[i];
+    const CompactElement& sesion = sesiones[i];
     const auto id = sesion.firstAttribute();
     const Lugar donde = situacion(sesion, i + 1, id ? id->value : std::string());
     const HijosEsperados hijos(sesion,
@@ -147,9 +147,9 @@ EjecucionDeExportacion::FilaSesion EjecucionDeExportacion::leerSesion(
   fila.cprof = profesorDeSesion(textoRecortado(hijos.tomar(1, donde, informe)), donde);
   fila.grupo = &grupoDeSesion(textoRecortado(hijos.tomar(2, donde, informe)), donde);
 
-  const Element semanal = hijos.tomar(3, donde, informe);
-  const Element variable =
-      semanal ? hijoEsperado(semanal, "distribucionVariable", donde, informe) : Element();
+  const CompactElement semanal = hijos.tomar(3, donde, informe);
+  const CompactElement variable =
+      semanal ? hijoEsperado(semanal, "distribucionVariable", donde, informe) : CompactElement();
   fila.horas = variable ? textoHijo(variable, "numSesiones", donde, informe) : std::string();
   if (fila.horas.empty()) fila.horas = "1";
   const std::int32_t n = enteroEn(fila.horas, donde, "el número de sesiones");

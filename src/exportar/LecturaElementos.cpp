@@ -32,7 +32,7 @@ std::string enPalabras(const std::string& elemento) {
 }  // namespace
 
 Lugar Lugar::llamado(std::string texto) {
-  Lugar l(Element(), 0);
+  Lugar l(CompactElement(), 0);
   l.nombre_ = std::move(texto);
   return l;
 }
@@ -53,9 +53,11 @@ std::string Lugar::llano() const {
   return s;
 }
 
-Lugar situacion(const Element& elemento, std::size_t posicion) { return {elemento, posicion}; }
+Lugar situacion(const CompactElement& elemento, std::size_t posicion) {
+  return {elemento, posicion};
+}
 
-Lugar situacion(const Element& elemento, std::size_t posicion, const std::string& nombre) {
+Lugar situacion(const CompactElement& elemento, std::size_t posicion, const std::string& nombre) {
   return {elemento, posicion, nombre};
 }
 
@@ -77,18 +79,18 @@ void informarDeHijos(std::string_view hijo, std::size_t n, const Lugar& donde, I
 
 }  // namespace
 
-Element hijoEsperado(const Element& elemento, std::string_view hijo, const Lugar& donde,
-                     Informe& informe) {
+CompactElement hijoEsperado(const CompactElement& elemento, std::string_view hijo,
+                            const Lugar& donde, Informe& informe) {
   informarDeHijos(hijo, elemento.countChildren(hijo), donde, informe);
   return elemento.child(hijo);
 }
 
-HijosEsperados::HijosEsperados(const Element& elemento,
+HijosEsperados::HijosEsperados(const CompactElement& elemento,
                                std::initializer_list<std::string_view> nombres)
     : cuantosNombres_(nombres.size()) {
   if (nombres.size() > kMaximo) throw std::logic_error("HijosEsperados: demasiados nombres");
   std::copy(nombres.begin(), nombres.end(), nombres_.begin());
-  for (Element c = elemento.firstChildElement(); c; c = c.nextSiblingElement()) {
+  for (CompactElement c = elemento.firstChildElement(); c; c = c.nextSiblingElement()) {
     for (std::size_t i = 0; i < cuantosNombres_; ++i) {
       if (!c.hasName(nombres_[i])) continue;
       if (cuantos_[i]++ == 0) primeros_[i] = c;
@@ -97,18 +99,18 @@ HijosEsperados::HijosEsperados(const Element& elemento,
   }
 }
 
-Element HijosEsperados::tomar(std::size_t i, const Lugar& donde, Informe& informe) const {
+CompactElement HijosEsperados::tomar(std::size_t i, const Lugar& donde, Informe& informe) const {
   informarDeHijos(nombres_[i], cuantos_[i], donde, informe);
   return primeros_[i];
 }
 
-std::string textoRecortado(const Element& elemento) {
+std::string textoRecortado(const CompactElement& elemento) {
   // Plain ASCII text is trimmed where it lies, without a copy of the whole.
   if (const auto ascii = elemento.asciiText()) return trim(*ascii);
   return trim(elemento.text());
 }
 
-std::string textoHijo(const Element& elemento, std::string_view hijo, const Lugar& donde,
+std::string textoHijo(const CompactElement& elemento, std::string_view hijo, const Lugar& donde,
                       Informe& informe) {
   return textoRecortado(hijoEsperado(elemento, hijo, donde, informe));
 }

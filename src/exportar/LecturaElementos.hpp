@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "mensajes/Informe.hpp"
-#include "store/xml/document.hpp"
+#include "store/xml/compact_document.hpp"
 
 namespace vestran {
 
@@ -21,7 +21,7 @@ namespace vestran {
 // Worded only when a report needs it: most elements are read without one.
 class Lugar {
  public:
-  Lugar(Element elemento, std::size_t posicion, std::string nombre = {})
+  Lugar(CompactElement elemento, std::size_t posicion, std::string nombre = {})
       : elemento_(elemento), posicion_(posicion), nombre_(std::move(nombre)) {}
   // For a place that is no element: the same words in both registers.
   static Lugar llamado(std::string texto);
@@ -29,41 +29,41 @@ class Lugar {
   std::string llano() const;
 
  private:
-  Element elemento_;
+  CompactElement elemento_;
   std::size_t posicion_ = 0;
   std::string nombre_;  // what names the element, added after its place
 };
-Lugar situacion(const Element& elemento, std::size_t posicion);
+Lugar situacion(const CompactElement& elemento, std::size_t posicion);
 // The same with what names the element added: "<sesion> nº 3 (línea 45) 101".
-Lugar situacion(const Element& elemento, std::size_t posicion, const std::string& nombre);
+Lugar situacion(const CompactElement& elemento, std::size_t posicion, const std::string& nombre);
 
 // The first child element `hijo` of `elemento`. Reports to `informe` when there is none
 // (the result is then an empty handle, whose text is empty) or more than one.
-Element hijoEsperado(const Element& elemento, std::string_view hijo, const Lugar& donde,
-                     Informe& informe);
+CompactElement hijoEsperado(const CompactElement& elemento, std::string_view hijo,
+                            const Lugar& donde, Informe& informe);
 
 // The first child element of each of `nombres` (at most kMaximo), found in one pass over
 // the children.
 class HijosEsperados {
  public:
   static constexpr std::size_t kMaximo = 8;
-  HijosEsperados(const Element& elemento, std::initializer_list<std::string_view> nombres);
+  HijosEsperados(const CompactElement& elemento, std::initializer_list<std::string_view> nombres);
   // The first child named nombres[i], reported to `informe` as hijoEsperado() reports one:
   // missing (an empty handle) or repeated.
-  Element tomar(std::size_t i, const Lugar& donde, Informe& informe) const;
+  CompactElement tomar(std::size_t i, const Lugar& donde, Informe& informe) const;
 
  private:
   std::size_t cuantosNombres_ = 0;
   std::array<std::string_view, kMaximo> nombres_{};
-  std::array<Element, kMaximo> primeros_{};
+  std::array<CompactElement, kMaximo> primeros_{};
   std::array<std::size_t, kMaximo> cuantos_{};
 };
 
 // The element's text, trimmed (empty for an empty handle).
-std::string textoRecortado(const Element& elemento);
+std::string textoRecortado(const CompactElement& elemento);
 
 // The trimmed text of hijoEsperado().
-std::string textoHijo(const Element& elemento, std::string_view hijo, const Lugar& donde,
+std::string textoHijo(const CompactElement& elemento, std::string_view hijo, const Lugar& donde,
                       Informe& informe);
 
 // The whole number in `texto`. Throws ConversionError saying what the value is (`que`, in

@@ -17,7 +17,7 @@ constexpr std::size_t kAnchoLinea = 30;
 // Each identifier takes a slot of the planner's code width.
 constexpr std::size_t kAnchoHueco = kLongitudCodigo;
 
-std::string primerAtributo(const Element& marco) {
+std::string primerAtributo(const CompactElement& marco) {
   const auto atributos = marco.attributes();
   return atributos.empty() ? std::string() : atributos.front().value;
 }
@@ -28,9 +28,9 @@ struct HorasDeMarco {
 };
 
 // The periods of every frame identifier, in document order, in one pass.
-std::unordered_map<std::string, HorasDeMarco> horasPorMarco(const Document& documento) {
+std::unordered_map<std::string, HorasDeMarco> horasPorMarco(const CompactDocument& documento) {
   std::unordered_map<std::string, HorasDeMarco> horas;
-  for (const Element& tramo : documento.select(kRutaTramos)) {
+  for (const CompactElement& tramo : documento.select(kRutaTramos)) {
     const std::string submarco = tramo.child("submarco").text();
     ++horas[trim(submarco)].periodos;
     if (tramo.child("dia").text() != "0") continue;
@@ -44,16 +44,16 @@ std::unordered_map<std::string, HorasDeMarco> horasPorMarco(const Document& docu
 
 }  // namespace
 
-std::vector<std::string> horasDelMarco(const Document& documento, std::string_view id) {
+std::vector<std::string> horasDelMarco(const CompactDocument& documento, std::string_view id) {
   auto horas = horasPorMarco(documento);
   const auto it = horas.find(std::string(id));
   return it == horas.end() ? std::vector<std::string>() : std::move(it->second.primerDia);
 }
 
-std::vector<MarcoHorario> listarMarcos(const Document& documento) {
+std::vector<MarcoHorario> listarMarcos(const CompactDocument& documento) {
   const auto horas = horasPorMarco(documento);
   std::vector<MarcoHorario> marcos;
-  for (const Element& marco : documento.select(kRutaMarcos)) {
+  for (const CompactElement& marco : documento.select(kRutaMarcos)) {
     MarcoHorario m;
     m.id = primerAtributo(marco);
     if (const auto it = horas.find(m.id); it != horas.end()) m.horas = it->second.primerDia;
@@ -134,10 +134,10 @@ std::vector<std::size_t> marcosPorIdentificador(const std::vector<MarcoHorario>&
   return elegidos;
 }
 
-void exigirIdentificadoresDistintos(const Document& documento,
+void exigirIdentificadoresDistintos(const CompactDocument& documento,
                                     const std::filesystem::path& archivo) {
   std::map<std::string, std::vector<int>> lineas;
-  for (const Element& marco : documento.select(kRutaMarcos)) {
+  for (const CompactElement& marco : documento.select(kRutaMarcos)) {
     lineas[trim(primerAtributo(marco))].push_back(marco.line());
   }
   for (const auto& [id, donde] : lineas) {

@@ -14,7 +14,7 @@
 #include "comun/Mensajes.hpp"
 #include "exportar/SolicitudMarcos.hpp"
 #include "store/errors.hpp"
-#include "store/xml/document.hpp"
+#include "store/xml/compact_document.hpp"
 
 namespace vestran {
 
@@ -27,10 +27,10 @@ std::optional<std::string> avisoDelMarco(const MarcoHorario& marco);
 // "indice-horaEntrada-horaSalida-Tipo" cut to 30 characters, for the periods whose
 // submarco equals the frame's identifier and whose dia is exactly "0". A frame without
 // attributes gets the empty identifier.
-std::vector<MarcoHorario> listarMarcos(const Document& documento);
+std::vector<MarcoHorario> listarMarcos(const CompactDocument& documento);
 
 // The first-day period lines of the frame `id` (compared exactly, nothing trimmed).
-std::vector<std::string> horasDelMarco(const Document& documento, std::string_view id);
+std::vector<std::string> horasDelMarco(const CompactDocument& documento, std::string_view id);
 
 // The outcome of closing the chooser with some frames selected.
 struct SeleccionMarcos {
@@ -59,7 +59,7 @@ std::vector<std::size_t> marcosPorIdentificador(const std::vector<MarcoHorario>&
 
 // Throws DocumentError, naming the identifier and where it stands, when two frames of the
 // document have the same identifier (trimmed): their periods could not be told apart.
-void exigirIdentificadoresDistintos(const Document& documento,
+void exigirIdentificadoresDistintos(const CompactDocument& documento,
                                     const std::filesystem::path& archivo);
 
 // The identifiers in a selection text: two when it has exactly 20 characters, one

@@ -9,7 +9,7 @@
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "store/text.hpp"
-#include "store/xml/document.hpp"
+#include "store/xml/compact_document.hpp"
 
 namespace vestran {
 
@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string textoDe(const Element& e, std::string_view hijo) { return trim(e.child(hijo).text()); }
+std::string textoDe(const CompactElement& e, std::string_view hijo) {
+  return trim(e.child(hijo).text());
+}
 
 std::optional<std::int32_t> entero(std::string_view texto) {
   try {
@@ -75,25 +77,25 @@ bool MarcoDelHorario::tiene(std::int32_t dia, std::int32_t indice) const {
 }
 
 Horario Horario::leer(const fs::path& resultado) {
-  const Document d = leerDocumentoDeIntercambio(resultado, "");
+  const CompactDocument d = leerDocumentoDeIntercambio(resultado, "");
   std::string nombre = os::pathToUtf8(resultado.filename());
   while (nombre.starts_with("ResultadoVestran")) nombre.erase(0, 16);
   return deDocumento(d, nombre);
 }
 
-Horario Horario::deDocumento(const Document& d, std::string nombre) {
+Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
   Horario h;
   h.nombre_ = std::move(nombre);
 
   // The frames, with the periods that name them in <submarco>.
   std::map<std::string, std::size_t> marcoPorId;
-  for (const Element& m : d.select(kRutaMarcos)) {
+  for (const CompactElement& m : d.select(kRutaMarcos)) {
     const std::string id = trim(m.attribute("id").value_or(""));
     if (marcoPorId.try_emplace(id, h.marcos_.size()).second) {
       h.marcos_.push_back({id, trim(m.attribute("nombre").value_or("")), {}, {}, {}});
     }
   }
-  for (const Element& t : d.select(kRutaTramos)) {
+  for (const CompactElement& t : d.select(kRutaTramos)) {
     const auto m = marcoPorId.find(textoDe(t, "submarco"));
     const auto dia = entero(textoDe(t, "dia"));
     const auto indice = entero(textoDe(t, "indice"));
@@ -121,25 +123,25 @@ Horario Horario::deDocumento(const Document& d, std::string nombre) {
   Indice grupos(h.fichas_[indice(Vista::grupos)]);
   Indice profesores(h.fichas_[indice(Vista::profesores)]);
   Indice aulas(h.fichas_[indice(Vista::aulas)]);
-  for (const Element& g : d.select("/datosGHC/grupos/grupo")) {
+  for (const CompactElement& g : d.select("/datosGHC/grupos/grupo")) {
     const std::string n = textoDe(g, "nombre");
     const std::size_t i = grupos.anadir(n, n);
     const auto m = marcoPorId.find(trim(g.attribute("submarco").value_or("")));
     if (m != marcoPorId.end()) h.fichas_[indice(Vista::grupos)][i].marco = m->second;
   }
-  for (const Element& p : d.select("/datosGHC/profesores/profesor")) {
+  for (const CompactElement& p : d.select("/datosGHC/profesores/profesor")) {
     const std::string codigo = textoDe(p, "nombre");
     const std::string completo = textoDe(p, "nombreCompleto");
     profesores.anadir(completo.empty() ? codigo : completo, codigo);
   }
-  for (const Element& a : d.select("/datosGHC/aulas/aula")) {
+  for (const CompactElement& a : d.select("/datosGHC/aulas/aula")) {
     const std::string n = textoDe(a, "nombre");
     aulas.anadir(n, n);
   }
 
   // The sessions, and the hours each group and teacher asks for.
   std::unordered_map<std::string, SesionDelDocumento> sesiones;
-  for (const Element& s : d.select(kRutaSesiones)) {
+  for (const CompactElement& s : d.select(kRutaSesiones)) {
     const auto id = s.firstAttribute();
     if (!id) continue;
     SesionDelDocumento sesion{textoDe(s, "materia"), {}, {}};
@@ -164,8 +166,8 @@ Horario Horario::deDocumento(const Document& d, std::string nombre) {
 
   // The lessons, joined to all of that.
   std::vector<ClaseEnHueco> huecos;
-  for (const Element& horarioEntero : d.select("/datosGHC/horario")) {
-    for (Element t = horarioEntero.firstChildElement(); t; t = t.nextSiblingElement()) {
+  for (const CompactElement& horarioEntero : d.select("/datosGHC/horario")) {
+    for (CompactElement t = horarioEntero.firstChildElement(); t; t = t.nextSiblingElement()) {
       if (!t.hasName("tramo")) continue;
       ClaseDelHorario c;
       c.linea = t.line();
@@ -174,7 +176,7 @@ Horario Horario::deDocumento(const Document& d, std::string nombre) {
       c.marcoId = t.attribute("marco").value_or("");
       if (const auto m = marcoPorId.find(trim(c.marcoId)); m != marcoPorId.end())
         c.marco = m->second;
-      const Element aula = t.child("aula");
+      const CompactElement aula = t.child("aula");
       c.idSesion = trim(aula.child("sesion").text());
       const std::string profesorDelTramo = trim(aula.child("profesor").text());
       const auto idNumerico = entero(c.idSesion);

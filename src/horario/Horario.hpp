@@ -20,7 +20,7 @@
 
 namespace vestran {
 
-class Document;
+class CompactDocument;
 
 // Whose week is shown.
 enum class Vista { grupos, profesores, aulas };
@@ -82,7 +82,7 @@ class Horario {
   // exchange document; a document without a timetable gives an empty one.
   static Horario leer(const std::filesystem::path& resultado);
   // The same from a document in memory; `documento` names it in titles.
-  static Horario deDocumento(const Document& documento, std::string nombre);
+  static Horario deDocumento(const CompactDocument& documento, std::string nombre);
 
   // The document's name as titles show it: its file name without "ResultadoVestran".
   const std::string& nombre() const { return nombre_; }

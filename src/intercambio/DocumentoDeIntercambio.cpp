@@ -107,12 +107,12 @@ Leido leer(const std::filesystem::path& archivo, std::string_view nadaHecho, Lee
 
 }  // namespace
 
-Document leerDocumentoDeIntercambio(const std::filesystem::path& archivo,
-                                    std::string_view nadaHecho) {
+CompactDocument leerDocumentoDeIntercambio(const std::filesystem::path& archivo,
+                                           std::string_view nadaHecho) {
   // Read as it is parsed: the file's bytes are not kept beside the tree.
-  return leer<Document>(
-      archivo, nadaHecho, [&] { return Document::parseFile(archivo); },
-      [](const Document& d) { return d.root().name(); });
+  return leer<CompactDocument>(
+      archivo, nadaHecho, [&] { return CompactDocument::parseFile(archivo); },
+      [](const CompactDocument& d) { return d.root().name(); });
 }
 
 ExtendedDocument leerParaAmpliar(const std::filesystem::path& archivo, std::string_view hijo,

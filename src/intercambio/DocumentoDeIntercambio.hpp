@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/xml/document.hpp"
+#include "store/xml/compact_document.hpp"
 #include "store/xml/extended_document.hpp"
 
 namespace vestran {
@@ -27,8 +27,8 @@ bool existeDocumento(const std::filesystem::path& archivo);
 // (with the parser's reason and line) or its root is not datosGHC, and OutOfMemoryError
 // when it does not fit in memory; `nadaHecho` ends the message, telling the user what was
 // left untouched.
-Document leerDocumentoDeIntercambio(const std::filesystem::path& archivo,
-                                    std::string_view nadaHecho);
+CompactDocument leerDocumentoDeIntercambio(const std::filesystem::path& archivo,
+                                           std::string_view nadaHecho);
 
 // The same for a document that gets new elements at the end of its root and of the
 // root's first child named `hijo` (see ExtendedDocument), with the same checks and

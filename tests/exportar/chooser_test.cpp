@@ -20,7 +20,7 @@ const char* kDocumento = R"(<datosGHC><marcosDeHorario>
 </marcosDeHorario></datosGHC>)";
 
 TEST(Chooser, ListsFramesByFirstAttributeWithTheirFirstDayPeriods) {
-  const auto marcos = listarMarcos(Document::parse(kDocumento));
+  const auto marcos = listarMarcos(CompactDocument::parse(kDocumento));
   ASSERT_EQ(marcos.size(), 3u);
   EXPECT_EQ(marcos[0].id, "1");
   // only dia exactly "0" and submarco exactly "1"
@@ -31,7 +31,7 @@ TEST(Chooser, ListsFramesByFirstAttributeWithTheirFirstDayPeriods) {
 }
 
 TEST(Chooser, ASinglePeriodInTheWholeDocumentIsListed) {
-  const auto marcos = listarMarcos(Document::parse(
+  const auto marcos = listarMarcos(CompactDocument::parse(
       "<datosGHC><marcosDeHorario><marcoHorario id=\"1\"><tramo><submarco>1</submarco>"
       "<dia>0</dia><indice>1</indice><horaEntrada>08:00</horaEntrada><horaSalida>09:00"
       "</horaSalida><Tipo>X</Tipo></tramo></marcoHorario><marcoHorario id=\"2\"/>"

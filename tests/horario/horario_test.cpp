@@ -7,7 +7,7 @@
 
 #include "horario/HorarioEnPalabras.hpp"
 #include "horario/HorarioImprimible.hpp"
-#include "store/xml/document.hpp"
+#include "store/xml/compact_document.hpp"
 
 namespace vestran {
 namespace {
@@ -59,7 +59,7 @@ std::string tramo(int dia, int indice, const char* marco, const char* aula, cons
 }
 
 Horario horarioDe(const std::string& tramos) {
-  return Horario::deDocumento(Document::parse(resultado(tramos)), "centro.xml");
+  return Horario::deDocumento(CompactDocument::parse(resultado(tramos)), "centro.xml");
 }
 
 // What a ficha's week holds: for each cell with lessons, "day/period: subject|…".
