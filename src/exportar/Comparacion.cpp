@@ -102,21 +102,21 @@ ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const
     if (antes) c.habiaTablas = true;
     if (!ahora) continue;
     FilasCambiadas f{tabla};
+    if (!antes) {
+      f.nuevas = ahora->rowCount();
+      c.filas.push_back(std::move(f));
+      continue;
+    }
     std::vector<std::string> campos;
     for (const dbase::Field* campo : ahora->fields()) campos.push_back(campo->name);
-    const bool enBytes = antes && antes->sameLayoutAs(*ahora);
+    const bool enBytes = antes->sameLayoutAs(*ahora);
     std::vector<std::string> textosAhora, textosAntes;  // what the rows' views point into
     const Filas filasAhora = filasDe(*ahora, enBytes, campos, textosAhora);
-    if (antes) {
-      const Filas filasAntes = filasDe(*antes, enBytes, campos, textosAntes);
-      f.antes = antes->rowCount();
-      f.nuevas = sinPareja(filasAhora, filasAntes);
-      f.quitadas = sinPareja(filasAntes, filasAhora);
-    } else {
-      f.nuevas = ahora->rowCount();
-    }
+    const Filas filasAntes = filasDe(*antes, enBytes, campos, textosAntes);
+    f.antes = antes->rowCount();
+    f.nuevas = sinPareja(filasAhora, filasAntes);
+    f.quitadas = sinPareja(filasAntes, filasAhora);
     c.filas.push_back(std::move(f));
-    if (!antes) continue;
     for (const CampoDeCodigo& k : kCodigos) {
       if (k.tabla != tabla) continue;
       const auto viejos = nombresPorCodigo(*antes, k.codigo, k.nombre);
