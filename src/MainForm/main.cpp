@@ -10,14 +10,12 @@
 #include "MainForm/TMForm.hpp"
 #include "comun/Mensajes.hpp"
 #include "modos/Arranque.hpp"
-#include "store/os/allocator.hpp"
 #include "store/os/paths.hpp"
 #include "ventanas/Componentes.hpp"
 #include "ventanas/Fuentes.hpp"
 #include "ventanas/Traducciones.hpp"
 
 int main(int argc, char** argv) {
-  vestran::os::tuneAllocator();
   vestran::elegirMotorDeFuentes();
   QApplication app(argc, argv);
   QApplication::setApplicationName(vestran::qtexto(vestran::kTituloAplicacion));

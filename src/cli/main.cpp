@@ -12,7 +12,6 @@
 #include "cli/Ordenes.hpp"
 #include "mensajes/Fallos.hpp"
 #include "modos/Entorno.hpp"
-#include "store/os/allocator.hpp"
 #include "store/os/paths.hpp"
 #include "vestran/version.hpp"
 
@@ -66,7 +65,6 @@ vestran::cli::CodigoDeSalida correr(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vestran::os::tuneAllocator();
   // An output buffer of the program's own (stderr has none): the first line printed after
   // a large document is let go need not wait for the allocator to tidy up what it left.
   static char salida[1 << 14];
