@@ -14,6 +14,27 @@
 
 namespace vestran {
 
+// A text's hash: eight bytes at a time, mixed by multiplication; fast on short texts, and
+// good enough for a table that probes in a row.
+inline std::uint64_t textHash(std::string_view s) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
+  const char* p = s.data();
+  std::size_t n = s.size();
+  const auto mix = [&h](std::uint64_t w) {
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
+  };
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    mix(w);
+  }
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  mix(w);
+  return h * 0x94D049BB133111EBULL;
+}
+
 template <typename Value>
 class TextMap {
  public:
@@ -34,6 +55,8 @@ class TextMap {
   }
 
   std::size_t size() const { return entries_.size(); }
+  // The key added i-th.
+  const std::string& keyAt(std::size_t i) const { return entries_[i].key; }
 
   // Room for `count` entries without growing.
   void reserve(std::size_t count) {
@@ -55,26 +78,7 @@ class TextMap {
     Value value;
   };
 
-  // Eight bytes at a time, mixed by multiplication: fast on short texts, and good enough
-  // for a table that probes in a row.
-  static std::uint64_t hash(std::string_view s) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
-    const char* p = s.data();
-    std::size_t n = s.size();
-    const auto mix = [&h](std::uint64_t w) {
-      h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
-      h ^= h >> 31;
-    };
-    for (; n >= 8; p += 8, n -= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      mix(w);
-    }
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    mix(w);
-    return h * 0x94D049BB133111EBULL;
-  }
+  static std::uint64_t hash(std::string_view s) { return textHash(s); }
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 

@@ -147,14 +147,14 @@ class CompactBuilder {
   // Attributes come as five pointers each: local name, prefix, namespace, and the value's
   // start and end. The tree leaves out those the DTD adds, which come last.
   static void onStart(void* context, const xmlChar* localName, const xmlChar* prefix,
-                      const xmlChar* uri, int, const xmlChar**, int attributeCount,
-                      int defaulted, const xmlChar** attributes) {
+                      const xmlChar* uri, int, const xmlChar**, int attributeCount, int defaulted,
+                      const xmlChar** attributes) {
     CompactBuilder* b = of(context);
     if (!b) return;
     const auto parser = static_cast<xmlParserCtxtPtr>(context);
     if (prefix && !uri) return b->stop(context);
-    b->startElement(b->nameNumber(localName), narrow(static_cast<std::size_t>(
-                                                  std::max(parser->input->line, 0))));
+    b->startElement(b->nameNumber(localName),
+                    narrow(static_cast<std::size_t>(std::max(parser->input->line, 0))));
     if ((parser->loadsubset & XML_COMPLETE_ATTRS) == 0) attributeCount -= defaulted;
     for (int k = 0; k < attributeCount; ++k) {
       const xmlChar** a = attributes + 5 * k;
@@ -220,8 +220,8 @@ void walk(CompactBuilder& b, xmlNode* parent) {
   for (xmlNode* n = parent->children; n; n = n->next) {
     switch (n->type) {
       case XML_ELEMENT_NODE: {
-        b.startElement(b.nameNumber(text(n->name)), narrow(static_cast<std::size_t>(
-                                                       std::max(xmlGetLineNo(n), 0L))));
+        b.startElement(b.nameNumber(text(n->name)),
+                       narrow(static_cast<std::size_t>(std::max(xmlGetLineNo(n), 0L))));
         for (xmlAttr* a = n->properties; a; a = a->next) {
           xmlChar* value = xmlNodeListGetString(n->doc, a->children, 1);
           b.attribute(b.nameNumber(text(a->name)), a->ns != nullptr, text(value));
@@ -275,8 +275,7 @@ CompactDocument CompactDocument::parse(std::string_view bytes) {
         guard.listen(&b);
       },
       [&](xmlParserCtxtPtr context, int options) {
-        return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                 nullptr, options);
+        return detail::readInPieces(context, bytes, options);
       });
   if (b.needsTree()) return of(Document::parse(bytes));
   return d.finished(std::move(outcome.problem));
@@ -445,8 +444,8 @@ std::vector<Attribute> CompactElement::attributes() const {
   const auto& n = document_->node(node_);
   for (std::uint32_t k = n.begin; k < n.begin + n.size; ++k) {
     const auto& a = document_->attributes_[k];
-    list.push_back({document_->names_[a.name], detail::nfc(std::string(document_->textOf(
-                                                   a.begin, a.size)))});
+    list.push_back(
+        {document_->names_[a.name], detail::nfc(std::string(document_->textOf(a.begin, a.size)))});
   }
   return list;
 }

@@ -94,12 +94,12 @@ class CompactDocument {
   struct Node {
     enum Kind : std::uint8_t { element, text, other };
     Kind kind = other;
-    std::uint32_t name = 0;        // an element's local name, by its number in names_
-    std::uint32_t line = 0;        // an element's start tag's
+    std::uint32_t name = 0;  // an element's local name, by its number in names_
+    std::uint32_t line = 0;  // an element's start tag's
     std::uint32_t firstChild = kNone;
-    std::uint32_t next = kNone;    // the next sibling
-    std::uint32_t begin = 0;       // a text's bytes in texts_, or an element's attributes
-    std::uint32_t size = 0;        // in attributes_
+    std::uint32_t next = kNone;  // the next sibling
+    std::uint32_t begin = 0;     // a text's bytes in texts_, or an element's attributes
+    std::uint32_t size = 0;      // in attributes_
   };
   struct Attr {
     std::uint32_t name = 0;

@@ -256,8 +256,7 @@ std::string Document::encoding() const { return source_.encodingName(); }
 
 Document Document::parse(std::string_view bytes) {
   return parseWith(bytes, bytes.size(), [&](xmlParserCtxtPtr context, int options) {
-    return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                             nullptr, options);
+    return detail::readInPieces(context, bytes, options);
   });
 }
 

@@ -54,6 +54,8 @@ class ExtendedDocument {
   std::string_view sourceBytes() const { return input_; }
   // The first attributes' values of the elements of the collected path, in document order.
   const std::vector<std::string>& firstAttributes() const { return firstAttributes_; }
+  // The same, handed over: the document keeps them no more.
+  std::vector<std::string> takeFirstAttributes() { return std::move(firstAttributes_); }
 
   // Handles that take new content: what is appended to them goes before the end tag of
   // the root and of that child (an empty handle when there is none). They hold none of the

@@ -140,10 +140,7 @@ DocumentScan scanDocument(std::string_view bytes, std::string_view childName,
         Scanner::install(*context->sax);
         guard.listen(&scanner);
       },
-      [&](xmlParserCtxtPtr context, int options) {
-        return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                 nullptr, options);
-      });
+      [&](xmlParserCtxtPtr context, int options) { return readInPieces(context, bytes, options); });
   scan.problem = std::move(outcome.problem);
   if (!scan.problem && outcome.doc && outcome.doc->encoding && scan.source.encoding.empty()) {
     scan.source.encoding = reinterpret_cast<const char*>(outcome.doc->encoding);

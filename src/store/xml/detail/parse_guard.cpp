@@ -115,6 +115,18 @@ ParseOutcome parseFileGuarded(const std::filesystem::path& path, std::string& st
   return outcome;
 }
 
+xmlDoc* readInPieces(xmlParserCtxt* context, std::string_view bytes, int options) {
+  const auto leer = [](void* contexto, char* buffer, int length) -> int {
+    auto* rest = static_cast<std::string_view*>(contexto);
+    const std::size_t n = std::min<std::size_t>(rest->size(), static_cast<std::size_t>(length));
+    std::copy_n(rest->data(), n, buffer);
+    rest->remove_prefix(n);
+    return static_cast<int>(n);
+  };
+  std::string_view rest = bytes;
+  return xmlCtxtReadIO(context, leer, nullptr, &rest, nullptr, nullptr, options);
+}
+
 LoadProblem problemOfFile(const os::FileError& e) {
   if (e.code() == std::errc::value_too_large) {
     return {LoadProblem::Kind::tooLarge, "pasa de 2 GB, más de lo que admite el lector de XML", 0,

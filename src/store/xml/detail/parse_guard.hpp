@@ -93,6 +93,10 @@ ParseOutcome parseFileGuarded(const std::filesystem::path& path, std::string& st
                               const std::function<void(_xmlParserCtxt*, ParseGuard&)>& prepare,
                               int options);
 
+// Runs the parser on bytes in memory, handing them over a piece at a time: libxml2 would
+// otherwise copy them whole before it starts.
+_xmlDoc* readInPieces(_xmlParserCtxt* context, std::string_view bytes, int options);
+
 // Why a file that could not be read, or did not fit in memory, loads empty.
 LoadProblem problemOfFile(const os::FileError& e);
 LoadProblem outOfMemoryProblem();
