@@ -289,7 +289,7 @@ void Table::post() {
   if (mode_ == Mode::inserting) {
     rows_ += buffer_;
     position_ = rowsInFile_++;
-    for (auto& [names, idx] : indexes_) idx.add(position_, rowKey(idx, buffer_));
+    for (auto& [names, idx] : indexes_) idx.add(position_, rowKey(idx, buffer_), keyOfRow(idx));
   } else {
     const std::string_view stored = record(position_);
     // An index whose key changed may now find another row first: it is built anew when
@@ -500,13 +500,17 @@ std::vector<const dbase::Field*> Table::fieldList(std::string_view names) const 
   return list;
 }
 
+TableIndex::KeyOfRow Table::keyOfRow(const TableIndex& index) const {
+  return [this, &index](std::size_t row) { return rowKey(index, record(row)); };
+}
+
 TableIndex& Table::index(std::string_view names) {
   auto it = indexes_.find(names);
   if (it == indexes_.end()) {
     TableIndex idx(fieldList(names));
     idx.reserve(rowsInFile_);
     for (std::size_t i = 0; i < rowsInFile_; ++i) {
-      if (isLive(i)) idx.add(i, rowKey(idx, record(i)));
+      if (isLive(i)) idx.add(i, rowKey(idx, record(i)), keyOfRow(idx));
     }
     it = indexes_.emplace(std::string(names), std::move(idx)).first;
   }
@@ -523,7 +527,7 @@ bool Table::locate(std::string_view names, std::initializer_list<std::string_vie
   std::vector<std::string> parts;
   auto value = values.begin();
   for (const dbase::Field* f : idx.fields()) parts.push_back(searchKey(*f, *value++));
-  const auto found = idx.find(TableIndex::key(parts));
+  const auto found = idx.find(TableIndex::key(parts), keyOfRow(idx));
   if (!found) return false;
   position_ = *found;
   return true;

@@ -172,6 +172,8 @@ class Table {
   // The index over `names` as a caller spells them ("CASIG;CGRUP"), built on first use.
   TableIndex& index(std::string_view names);
   std::string rowKey(const TableIndex& index, std::string_view record) const;
+  // How the index makes a stored row's key again.
+  TableIndex::KeyOfRow keyOfRow(const TableIndex& index) const;
   void skipDeleted();
   void postIfPending();
   void write();

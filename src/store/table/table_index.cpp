@@ -1,5 +1,7 @@
 #include "store/table/table_index.hpp"
 
+#include "store/text_map.hpp"
+
 namespace vestran {
 
 std::string TableIndex::key(const std::vector<std::string>& values) {
@@ -13,10 +15,48 @@ std::string TableIndex::key(const std::vector<std::string>& values) {
   return k;
 }
 
-std::optional<std::size_t> TableIndex::find(const std::string& key) const {
-  const std::size_t* row = rows_.find(key);
-  if (row == nullptr) return std::nullopt;
-  return *row;
+std::size_t TableIndex::slotOf(std::string_view key, std::uint64_t hash,
+                               const KeyOfRow& keyOfRow) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.row == 0) return i;
+    if (s.hash == hash && keyOfRow(s.row - 1) == key) return i;
+  }
+}
+
+void TableIndex::add(std::size_t row, std::string_view key, const KeyOfRow& keyOfRow) {
+  if ((rows_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 64 : slots_.size() * 2);
+  const std::uint64_t hash = textHash(key);
+  Slot& s = slots_[slotOf(key, hash, keyOfRow)];
+  if (s.row != 0) return;
+  s = {hash, row + 1};
+  ++rows_;
+}
+
+std::optional<std::size_t> TableIndex::find(std::string_view key, const KeyOfRow& keyOfRow) const {
+  if (slots_.empty()) return std::nullopt;
+  const Slot& s = slots_[slotOf(key, textHash(key), keyOfRow)];
+  if (s.row == 0) return std::nullopt;
+  return s.row - 1;
+}
+
+void TableIndex::reserve(std::size_t rows) {
+  std::size_t wanted = slots_.empty() ? 64 : slots_.size();
+  while (wanted < rows * 2) wanted *= 2;
+  if (wanted != slots_.size()) rehash(wanted);
+}
+
+void TableIndex::rehash(std::size_t slotCount) {
+  std::vector<Slot> old(slotCount);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.row == 0) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].row != 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
 }
 
 }  // namespace vestran
