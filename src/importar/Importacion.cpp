@@ -1,5 +1,6 @@
 #include "importar/Importacion.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_set>
 
 #include "comun/Mensajes.hpp"
 #include "horario/Choques.hpp"
@@ -19,6 +19,7 @@
 #include "importar/ValoresDeSoluc.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/errors.hpp"
+#include "store/number_map.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
 #include "store/staging/planner_folder.hpp"
@@ -148,16 +149,44 @@ class Codigos {
  public:
   std::uint32_t de(std::string_view codigo) {
     if (codigo.empty()) return 0;
-    const auto siguiente = static_cast<std::uint32_t>(textos_.size() + 1);
-    const std::uint32_t n = numeros_.tryEmplace(codigo, siguiente);
-    if (n == siguiente) textos_.emplace_back(codigo);
-    return n;
+    return numeros_.tryEmplace(codigo, static_cast<std::uint32_t>(numeros_.size() + 1));
   }
-  const std::string& texto(std::uint32_t n) const { return textos_[n - 1]; }
+  const std::string& texto(std::uint32_t n) const { return numeros_.keyAt(n - 1); }
 
  private:
-  TextMap<std::uint32_t> numeros_;
-  std::vector<std::string> textos_;
+  TextMap<std::uint32_t> numeros_;  // in the order they were first seen
+};
+
+// Subject, group and teacher, each by its number among the values of its field of SOLUC,
+// numbered as they are first seen together: packed into one number while each fits in 21
+// bits, as in any SOLUC of fewer than two million rows; else as a text of the three.
+class TernasVistas {
+ public:
+  // For a SOLUC of that many rows, which no field has more values than.
+  void prepararPara(std::size_t filas) { enNumeros_ = filas < kCabeEn21; }
+
+  // The three's number, and whether it is new.
+  std::pair<std::uint32_t, bool> de(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const auto siguiente = static_cast<std::uint32_t>(cuantas_);
+    std::uint32_t n;
+    if (enNumeros_) {
+      const std::uint64_t clave =
+          a | static_cast<std::uint64_t>(b) << 21 | static_cast<std::uint64_t>(c) << 42;
+      n = numeros_.tryEmplace(clave, siguiente).first;
+    } else {
+      const std::uint32_t tres[] = {a, b, c};
+      n = textos_.tryEmplace({reinterpret_cast<const char*>(tres), sizeof tres}, siguiente);
+    }
+    if (n == siguiente) ++cuantas_;
+    return {n, n == siguiente};
+  }
+
+ private:
+  static constexpr std::size_t kCabeEn21 = std::size_t{1} << 21;
+  bool enNumeros_ = true;
+  NumberMap<std::uint32_t> numeros_;
+  TextMap<std::uint32_t> textos_;
+  std::size_t cuantas_ = 0;
 };
 
 // A lesson written: what it takes, as numbers of Codigos (where and who, in a ClaseEnHueco
@@ -229,13 +258,14 @@ class Importacion {
     avisar(opciones_.progreso, "Leyendo el documento", 0, 0);
     ExtendedDocument documento =
         leerParaAmpliar(opciones_.documento, "horario", kNingunArchivoEscrito, kRutaSesiones);
-    for (const std::string& id : documento.firstAttributes()) {
+    for (const std::string& id : documento.takeFirstAttributes()) {
       try {
-        sesionesDelDocumento_.insert(toInt32(id));
+        sesionesDelDocumento_.push_back(toInt32(id));
       } catch (const ConversionError&) {
         // An identifier that is no number names no session of ASIGT.
       }
     }
+    std::sort(sesionesDelDocumento_.begin(), sesionesDelDocumento_.end());
     preguntarSiYaTieneHorario(documento);
     Element horario = horarioQueRecibe(documento);
     sinEspacioDeNombres_ = horario.defaultNamespaceInScope();
@@ -330,9 +360,12 @@ class Importacion {
     std::string elemento;   // the start tag of <aula>
   };
   struct Sesion {
+    static constexpr std::uint32_t kComoSuNumero = static_cast<std::uint32_t>(-1);
     bool enTablas = false;
     std::int32_t numero = -1;  // its CL_SESION, -1 when it has none
-    std::string elemento;      // <sesion>…</sesion>
+    // Where its <sesion> element is, in sesionesEscritas_, when it is not its number as
+    // digits (a CL_SESION such as " 12" or "x12").
+    std::uint32_t elemento = kComoSuNumero;
   };
 
   // The code's number in codigos_, given as lessons name codes for the first time.
@@ -367,6 +400,7 @@ class Importacion {
     if (filas == 0) return;
     clases_.reserve(filas);
     huecos_.reserve(filas);
+    sesionesVistas_.prepararPara(filas);
     // Room for long lessons: the pages left unwritten cost no memory.
     seccion_.reserve(seccion_.size() + filas * 256);
     ValoresDeSoluc<Table::WholeNumber> dias(soluc.field("DIA")), horas(soluc.field("HORA"));
@@ -499,7 +533,7 @@ class Importacion {
     if (aula.concreta) hueco.aula = numerar(aula);
 
     // Of several sessions of one subject and group, the lesson's own teacher's.
-    const Sesion& sesion = sesionDe(t, c);
+    const Sesion sesion = sesionDe(t, c);
     if (!sesion.enTablas) {
       sinSesion_.contar(donde() + " (ASIG '" + c.asignatura.texto + "', CODGRUPO '" +
                         c.grupo.texto + "')");
@@ -517,7 +551,15 @@ class Importacion {
     seccion_ += marco.atributo;
     seccion_ += "\">";
     seccion_ += aula.elemento;
-    seccion_ += sesion.elemento;
+    if (sesion.elemento != Sesion::kComoSuNumero) {
+      seccion_ += sesionesEscritas_[sesion.elemento];
+    } else if (sesion.numero >= 0) {
+      seccion_ += "<sesion>";
+      anadirNumero(sesion.numero);
+      seccion_ += "</sesion>";
+    } else {
+      seccion_ += "<sesion/>";
+    }
     seccion_ += c.profesor.elemento;
     seccion_ += "</aula></tramo>\n";
     clases_.push_back(escrita);
@@ -532,28 +574,25 @@ class Importacion {
 
   // The session of ASIGT a lesson is of, looked up once for each subject, group and
   // teacher.
-  const Sesion& sesionDe(TablasDelPlanificador& t, const Clase& c) {
-    char clave[3 * sizeof(std::uint32_t)];
-    std::memcpy(clave, &c.asignaturaVista, sizeof(std::uint32_t));
-    std::memcpy(clave + 4, &c.grupoVisto, sizeof(std::uint32_t));
-    std::memcpy(clave + 8, &c.profesorVisto, sizeof(std::uint32_t));
-    const auto siguiente = static_cast<std::uint32_t>(sesiones_.size());
-    const std::uint32_t n = sesionesPorClase_.tryEmplace({clave, sizeof clave}, siguiente);
-    if (n != siguiente) return sesiones_[n];
-    Sesion& s = sesiones_.emplace_back();
+  Sesion sesionDe(TablasDelPlanificador& t, const Clase& c) {
+    const auto [n, nueva] = sesionesVistas_.de(c.asignaturaVista, c.grupoVisto, c.profesorVisto);
+    if (!nueva) return sesiones_[n];
+    Sesion s;
     if (t.asig.locate("CASIG;CGRUP;CPROF", {c.asignatura.texto, c.grupo.texto, c.profesor.texto}) ||
         t.asig.locate("CASIG;CGRUP", {c.asignatura.texto, c.grupo.texto})) {
       s.enTablas = true;
       const std::string clSesion = t.asig.text("CL_SESION");
-      markup::appendTextElement(s.elemento, "sesion", clSesion);
       try {
         s.numero = toInt32(clSesion);
       } catch (const ConversionError&) {
         // An empty CL_SESION: the session has no identifier the document could hold.
       }
-    } else {
-      s.elemento = "<sesion/>";
+      if (!clSesion.empty() && clSesion != std::to_string(s.numero)) {
+        s.elemento = static_cast<std::uint32_t>(sesionesEscritas_.size());
+        markup::appendTextElement(sesionesEscritas_.emplace_back(), "sesion", clSesion);
+      }
     }
+    sesiones_.push_back(s);
     return s;
   }
 
@@ -606,7 +645,8 @@ class Importacion {
     Casos ajenas;
     for (std::size_t i = 0; i < clases_.size(); ++i) {
       const std::int32_t sesion = clases_[i].sesion;
-      if (sesion >= 0 && !sesionesDelDocumento_.contains(sesion)) {
+      if (sesion >= 0 &&
+          !std::binary_search(sesionesDelDocumento_.begin(), sesionesDelDocumento_.end(), sesion)) {
         contarCaso(ajenas,
                    [&] { return "la sesión " + std::to_string(sesion) + ": " + enPalabras(t, i); });
       }
@@ -687,14 +727,15 @@ class Importacion {
   ResultadoImportacion r_;
   std::string aulaGenerica_;
   std::optional<HorasDeLosMarcos> horasDeLosMarcos_;
-  std::unordered_set<std::int64_t> sesionesDelDocumento_;
+  std::vector<std::int32_t> sesionesDelDocumento_;  // sorted
   Codigos codigos_;
   std::vector<ClaseEscrita> clases_;
   std::vector<ClaseEnHueco> huecos_;  // beside clases_, one for each
   std::string seccion_;               // the lessons' markup, in UTF-8
   bool sinEspacioDeNombres_ = false;  // whether a <tramo> declares xmlns=""
-  TextMap<std::uint32_t> sesionesPorClase_;
-  std::deque<Sesion> sesiones_;
+  TernasVistas sesionesVistas_;
+  std::vector<Sesion> sesiones_;  // by their numbers in sesionesVistas_
+  std::vector<std::string> sesionesEscritas_;
   Recuento sinMarco_{"Filas de SOLUC cuyo MARCO no está en DIASHORAST (marco vacío)"};
   Recuento sinAula_{"Filas de SOLUC cuya AULA no está en AULAT (aula sin atributos)"};
   Recuento sinSesion_{"Filas de SOLUC cuya ASIG y CODGRUPO no están en ASIGT (sesion vacía)"};
