@@ -67,17 +67,20 @@ void expectSameDocument(const std::string& bytes, const std::string& name) {
 
 TEST(CompactDocument, ReadsAsTheTreeDoes) {
   const std::pair<const char*, std::string> cases[] = {
-      {"the bundled example", test::readFile(std::filesystem::path(VESTRAN_EXAMPLES) / "centro-ejemplo.xml")},
+      {"the bundled example",
+       test::readFile(std::filesystem::path(VESTRAN_EXAMPLES) / "centro-ejemplo.xml")},
       {"a generated school", generador::documentoDeCentro({300, true, generador::Forma::dispersa})},
-      {"long accented names", generador::documentoDeCentro({300, false,
-                                                            generador::Forma::compartida})},
+      {"long accented names",
+       generador::documentoDeCentro({300, false, generador::Forma::compartida})},
       {"text of every kind",
-       "<datosGHC>\n  <materias>\n    <materia>Música &amp; más &lt;1&gt; &#233;&#x20AC;</materia>\n"
+       "<datosGHC>\n  <materias>\n    <materia>Música &amp; más &lt;1&gt; "
+       "&#233;&#x20AC;</materia>\n"
        "    <materia><![CDATA[a < b]]><![CDATA[ c]]> y texto</materia>\n"
        "    <materia>a<!-- nota -->b<?pi x?>c</materia>\n"
        "    <materia>  <b>negrita</b> y <i>cursiva</i>  </materia>\n"
        "    <materia/><materia></materia>\n"
-       "    <materia>Jose\xCC\x81 y Mari\xCC\x81" "a</materia>\n"
+       "    <materia>Jose\xCC\x81 y Mari\xCC\x81"
+       "a</materia>\n"
        "  </materias>\n</datosGHC>\n"},
       {"attributes",
        "<datosGHC xmlns=\"urn:g\" xmlns:x=\"urn:x\" v=\"1\">"
@@ -96,8 +99,9 @@ TEST(CompactDocument, ReadsAsTheTreeDoes) {
                                                              "Inglés</materia></materias>"
                                                              "</datosGHC>",
                                                              "UTF-16LE")},
-      {"iso-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<datosGHC><m a=\"\xE9\">"
-                     "M\xFAsica</m></datosGHC>"},
+      {"iso-8859-1",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<datosGHC><m a=\"\xE9\">"
+       "M\xFAsica</m></datosGHC>"},
       {"not well formed", "<datosGHC><a></b></datosGHC>"},
       {"cut short", "<datosGHC><materias>"},
       {"empty", ""},
