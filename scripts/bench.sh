@@ -4,13 +4,14 @@
 #     and the time of each table builder and of the write-back, by name.
 #  2. vestran-cli against libxml2's own parse (xmllint --noout), run by run: after a
 #     warm-up, pairs of runs (xmllint, vestran, xmllint, vestran, …) compare CPU time (user
-#     + system) and peak memory; the median of the pairs' ratios is the figure. Two shapes
-#     of generated school (many subjects, rooms and groups; or two time frames with few of
-#     them shared by many sessions, long accented names) at two sizes, to show the growth
-#     per doubling. Targets: the export at most 2.0 times xmllint's CPU time on the document
-#     and 1.3 times its memory; the import at most 1.5 times xmllint's CPU time on the result
-#     and 0.5 times its memory; each job's CPU time at most 1.15 times per doubling of the
-#     school, beyond the double (the two sizes paired run by run as well).
+#     + system) and peak memory; the median of the pairs' ratios is the figure. Three shapes
+#     of generated school (many subjects, rooms and groups; two time frames with few of
+#     them shared by many sessions, long accented names; or sessions of 1 to 5 hours a week,
+#     3 on average, every hour placed, as a school's timetable weighs) at two sizes, to show
+#     the growth per doubling. Targets: the export at most 1.5 times xmllint's CPU time on
+#     the document and 1.1 times its memory; the import at most 1.0 times xmllint's CPU
+#     time on the result and 0.25 times its memory; each job's CPU time at most 1.10 times
+#     per doubling of the school, beyond the double (the two sizes paired run by run too).
 # Exits 1 when a figure misses its target. Options: --solo-proporciones skips step 1;
 # --pares N (at least 5) and --sesiones N (the larger size; the smaller is half) change the
 # measure; what follows -- goes to the benchmark program (--benchmark_filter=…).
@@ -61,7 +62,8 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 
 # Pairs `reference` (a command) and `job` (a command), after a warm-up of each; `prepare`
 # runs before every run of either. Prints "cpu-ratio memory-ratio job-cpu reference-cpu
-# job-wall reference-wall", medians over the pairs.
+# job-wall reference-wall", medians over the pairs, then the lowest and highest CPU ratio
+# of a pair.
 paired() {
   local prepare=$1 reference=$2 job=$3
   eval "$prepare"; run $job >/dev/null; eval "$prepare"; run $reference >/dev/null
@@ -80,34 +82,42 @@ paired() {
   refCpu=$(awk '{print $1}' "$work/pairs" | median)
   jobWall=$(awk '{print $5}' "$work/pairs" | median)
   refWall=$(awk '{print $2}' "$work/pairs" | median)
-  echo "$cpu $mem $jobCpu $refCpu $jobWall $refWall"
+  local spread
+  spread=$(awk '{r = $4 / $1; if (NR == 1 || r < lo) lo = r; if (NR == 1 || r > hi) hi = r}
+                END {printf "%.2f %.2f", lo, hi}' "$work/pairs")
+  echo "$cpu $mem $jobCpu $refCpu $jobWall $refWall $spread"
 }
 
 failed=0
-# Prints a figure against its target and notes a miss.
+# Prints a figure against its target and notes a miss; `spread` (optional) is the range of
+# the pairs' figures.
 check() {
-  local label=$1 value=$2 target=$3
+  local label=$1 value=$2 target=$3 spread=${4:-}
   local verdict=dentro
   awk "BEGIN{exit !($value <= $target)}" || { verdict=FUERA; failed=1; }
-  printf '    %-44s %6.2f  (objetivo %.2f: %s)\n' "$label" "$value" "$target" "$verdict"
+  printf '    %-44s %6.2f  (objetivo %.2f: %s)%s\n' "$label" "$value" "$target" "$verdict" \
+    "${spread:+  pares entre ${spread% *} y ${spread#* }}"
 }
 
 echo
 echo "vestran frente a xmllint --noout, mediana de $pairs pares tras un calentamiento;"
 echo "CPU = usuario + sistema. Máquina: $(nproc) núcleos, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo),"
 echo "  $(awk -F: '/model name/ {sub(/^ /, "", $2); print $2; exit}' /proc/cpuinfo)"
-for shape in dispersa compartida; do
-  flags=""; frames=""
-  if [ "$shape" = compartida ]; then flags=--compartido; frames="--marcos MAÑANA,TARDE"; fi
+for shape in dispersa compartida semanal; do
+  flags=""; frames=""; hours=""
+  case "$shape" in
+    compartida) flags=--compartido; frames="--marcos MAÑANA,TARDE" ;;
+    semanal) flags=--semanal; hours=--todas-las-horas ;;
+  esac
   for n in $((sessions / 2)) "$sessions"; do
     dir="$work/$shape-$n"
     mkdir -p "$dir"
     "$generator" "$n" $flags >"$dir/centro.xml"
-    read -r ec em ej er ejw erw < <(paired "rm -rf '$dir/DTEMP'" \
+    read -r ec em ej er ejw erw elo ehi < <(paired "rm -rf '$dir/DTEMP'" \
       "xmllint --noout $dir/centro.xml" "$cli exportar $dir/centro.xml --dir $dir/DTEMP $frames")
-    "$generator" --solucion "$dir/DTEMP"
+    "$generator" --solucion "$dir/DTEMP" $hours
     run "$cli" importar "$dir/centro.xml" --dir "$dir/DTEMP" >/dev/null
-    read -r ic im ij ir ijw irw < <(paired ":" \
+    read -r ic im ij ir ijw irw ilo ihi < <(paired ":" \
       "xmllint --noout $dir/ResultadoVestrancentro.xml" "$cli importar $dir/centro.xml --dir $dir/DTEMP")
     echo
     printf '  %s, %d sesiones (documento %d MB, resultado %d MB):\n' "$shape" "$n" \
@@ -117,10 +127,10 @@ for shape in dispersa compartida; do
     printf '    importar: %.2f s de CPU (%.2f s reales); xmllint del resultado %.2f s (%.2f s)\n' \
       "$ij" "$ijw" "$ir" "$irw"
     if [ "$n" = "$sessions" ]; then
-      check "CPU de exportar / xmllint del documento" "$ec" 2.0
-      check "memoria de exportar / xmllint del documento" "$em" 1.3
-      check "CPU de importar / xmllint del resultado" "$ic" 1.5
-      check "memoria de importar / xmllint del resultado" "$im" 0.5
+      check "CPU de exportar / xmllint del documento" "$ec" 1.5 "$elo $ehi"
+      check "memoria de exportar / xmllint del documento" "$em" 1.1
+      check "CPU de importar / xmllint del resultado" "$ic" 1.0 "$ilo $ihi"
+      check "memoria de importar / xmllint del resultado" "$im" 0.25
     else
       printf '    (proporciones: exportar %.2f CPU, %.2f memoria; importar %.2f CPU, %.2f memoria)\n' \
         "$ec" "$em" "$ic" "$im"
@@ -129,13 +139,15 @@ for shape in dispersa compartida; do
   # The growth pairs the two sizes run by run too: the job on the whole school against the
   # job on half of it, so that a slower stretch of the machine weighs on both alike.
   small="$work/$shape-$((sessions / 2))" large="$work/$shape-$sessions"
-  read -r ig _ < <(paired ":" "$cli importar $small/centro.xml --dir $small/DTEMP" \
+  read -r ig _ _ _ _ _ iglo ighi < <(paired ":" "$cli importar $small/centro.xml --dir $small/DTEMP" \
     "$cli importar $large/centro.xml --dir $large/DTEMP")
-  read -r eg _ < <(paired "rm -rf '$small/DTEMP' '$large/DTEMP'" \
+  read -r eg _ _ _ _ _ eglo eghi < <(paired "rm -rf '$small/DTEMP' '$large/DTEMP'" \
     "$cli exportar $small/centro.xml --dir $small/DTEMP $frames" \
     "$cli exportar $large/centro.xml --dir $large/DTEMP $frames")
-  check "crecimiento de exportar al doblar" "$(awk "BEGIN{print $eg / 2}")" 1.15
-  check "crecimiento de importar al doblar" "$(awk "BEGIN{print $ig / 2}")" 1.15
+  check "crecimiento de exportar al doblar" "$(awk "BEGIN{print $eg / 2}")" 1.10 \
+    "$(awk "BEGIN{printf \"%.2f %.2f\", $eglo / 2, $eghi / 2}")"
+  check "crecimiento de importar al doblar" "$(awk "BEGIN{print $ig / 2}")" 1.10 \
+    "$(awk "BEGIN{printf \"%.2f %.2f\", $iglo / 2, $ighi / 2}")"
 done
 echo
 if [ "$failed" = 1 ]; then

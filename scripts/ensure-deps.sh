@@ -15,6 +15,8 @@ default_packages=(
   qt6-translations-l10n
   # tests: a real browser prints the timetable's pages, and poppler reads the PDF back
   chromium poppler-utils
+  # the benchmarks, built with the tests so that they keep building
+  libbenchmark-dev
 )
 if [ $# -gt 0 ]; then packages=("$@"); else packages=("${default_packages[@]}"); fi
 
