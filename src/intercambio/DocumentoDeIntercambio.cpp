@@ -109,10 +109,22 @@ Leido leer(const std::filesystem::path& archivo, std::string_view nadaHecho, Lee
 
 CompactDocument leerDocumentoDeIntercambio(const std::filesystem::path& archivo,
                                            std::string_view nadaHecho) {
-  // Read as it is parsed: the file's bytes are not kept beside the tree.
+  // Read as it is parsed: the file's bytes are not kept beside what is laid out of them.
   return leer<CompactDocument>(
       archivo, nadaHecho, [&] { return CompactDocument::parseFile(archivo); },
       [](const CompactDocument& d) { return d.root().name(); });
+}
+
+DocumentoLeido leerParaExportar(const std::filesystem::path& archivo, std::string_view nadaHecho) {
+  Plegado plegado;
+  CompactDocument d = leer<CompactDocument>(
+      archivo, nadaHecho,
+      [&] {
+        return CompactDocument::parseFile(archivo,
+                                          [&](std::string_view trozo) { plegado.anadir(trozo); });
+      },
+      [](const CompactDocument& d) { return d.root().name(); });
+  return {std::move(d), plegado.huella()};
 }
 
 ExtendedDocument leerParaAmpliar(const std::filesystem::path& archivo, std::string_view hijo,

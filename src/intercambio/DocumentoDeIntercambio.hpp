@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "intercambio/Registro.hpp"
 #include "store/xml/compact_document.hpp"
 #include "store/xml/extended_document.hpp"
 
@@ -29,6 +30,14 @@ bool existeDocumento(const std::filesystem::path& archivo);
 // left untouched.
 CompactDocument leerDocumentoDeIntercambio(const std::filesystem::path& archivo,
                                            std::string_view nadaHecho);
+
+// A document read for an export, and the fingerprint of the very bytes read, which the
+// tables' record keeps.
+struct DocumentoLeido {
+  CompactDocument documento;
+  Huella huella;
+};
+DocumentoLeido leerParaExportar(const std::filesystem::path& archivo, std::string_view nadaHecho);
 
 // The same for a document that gets new elements at the end of its root and of the
 // root's first child named `hijo` (see ExtendedDocument), with the same checks and

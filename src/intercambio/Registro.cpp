@@ -37,41 +37,6 @@ std::uint64_t mezclar(std::uint64_t h) {
   return h;
 }
 
-// Folds bytes into a running fingerprint, eight at a time.
-class Plegado {
- public:
-  void anadir(std::string_view bytes) {
-    std::size_t i = 0;
-    if (pendientes_ > 0) {
-      while (pendientes_ < 8 && i < bytes.size()) resto_[pendientes_++] = bytes[i++];
-      if (pendientes_ < 8) return;
-      plegar(resto_);
-      pendientes_ = 0;
-    }
-    for (; i + 8 <= bytes.size(); i += 8) plegar(bytes.data() + i);
-    while (i < bytes.size()) resto_[pendientes_++] = bytes[i++];
-    tamano_ += bytes.size();
-  }
-  Huella huella() const {
-    std::uint64_t h = h_;
-    for (std::size_t i = 0; i < pendientes_; ++i) {
-      h = (h ^ static_cast<unsigned char>(resto_[i])) * 0x100000001b3ULL;
-    }
-    return {tamano_, mezclar(h ^ tamano_)};
-  }
-
- private:
-  void plegar(const char* ocho) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, ocho, 8);
-    h_ = std::rotl(h_ ^ (w * 0x87c37b91114253d5ULL), 31) * 0x4cf5ad432745937fULL;
-  }
-  std::uint64_t h_ = 0xcbf29ce484222325ULL;
-  std::uint64_t tamano_ = 0;
-  char resto_[8] = {};
-  std::size_t pendientes_ = 0;
-};
-
 std::string hex(std::uint64_t v) {
   char s[17];
   std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(v));
@@ -135,6 +100,33 @@ void escribirLinea(std::string& texto, std::string_view clave, std::string_view 
 }
 
 }  // namespace
+
+void Plegado::anadir(std::string_view bytes) {
+  tamano_ += bytes.size();
+  std::size_t i = 0;
+  if (pendientes_ > 0) {
+    while (pendientes_ < 8 && i < bytes.size()) resto_[pendientes_++] = bytes[i++];
+    if (pendientes_ < 8) return;
+    plegar(resto_);
+    pendientes_ = 0;
+  }
+  for (; i + 8 <= bytes.size(); i += 8) plegar(bytes.data() + i);
+  while (i < bytes.size()) resto_[pendientes_++] = bytes[i++];
+}
+
+Huella Plegado::huella() const {
+  std::uint64_t h = h_;
+  for (std::size_t i = 0; i < pendientes_; ++i) {
+    h = (h ^ static_cast<unsigned char>(resto_[i])) * 0x100000001b3ULL;
+  }
+  return {tamano_, mezclar(h ^ tamano_)};
+}
+
+void Plegado::plegar(const char* ocho) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, ocho, 8);
+  h_ = std::rotl(h_ ^ (w * 0x87c37b91114253d5ULL), 31) * 0x4cf5ad432745937fULL;
+}
 
 Huella huellaDeBytes(std::string_view bytes) {
   Plegado p;

@@ -33,6 +33,21 @@ struct Huella {
   bool operator==(const Huella&) const = default;
 };
 Huella huellaDeBytes(std::string_view bytes);
+
+// Folds bytes, given in pieces of any size, into the fingerprint of them all.
+class Plegado {
+ public:
+  void anadir(std::string_view bytes);
+  Huella huella() const;
+
+ private:
+  void plegar(const char* ocho);
+  std::uint64_t h_ = 0xcbf29ce484222325ULL;
+  std::uint64_t tamano_ = 0;
+  char resto_[8] = {};
+  std::size_t pendientes_ = 0;
+};
+
 // The file's; nullopt when it cannot be read.
 std::optional<Huella> huellaDeArchivo(const std::filesystem::path& archivo);
 

@@ -214,5 +214,19 @@ TEST(ExportRun, AFullDiskLeavesTheEarlierTablesAndSaysWhatToDo) {
 }
 #endif
 
+// The export folds the document's bytes as the parser reads them, in pieces of any size.
+TEST(Huella, PiecesOfAnySizeFoldAsTheWholeDoes) {
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i * 131 % 251);
+  for (const std::size_t paso : {1u, 3u, 7u, 8u, 13u, 4000u}) {
+    SCOPED_TRACE(paso);
+    Plegado p;
+    for (std::size_t at = 0; at < bytes.size(); at += paso + at % 5) {
+      p.anadir(std::string_view(bytes).substr(at, paso + at % 5));
+    }
+    EXPECT_EQ(p.huella(), huellaDeBytes(bytes));
+  }
+}
+
 }  // namespace
 }  // namespace vestran::test
