@@ -120,8 +120,8 @@ CodigoDeSalida exportar(const LineaDeOrdenes& line) {
   opciones.documento = *documento;
   opciones.directorio = carpetaDelPlanificador(line.dir);
   opciones.formato = formatoPedido(line);
-  opciones.documentoLeido = leerDocumentoDeIntercambio(*documento, kNingunaTablaModificada);
-  const auto elegidos = marcosElegidosEn(line, *opciones.documentoLeido);
+  opciones.documentoLeido = leerParaExportar(*documento, kNingunaTablaModificada);
+  const auto elegidos = marcosElegidosEn(line, opciones.documentoLeido->documento);
   opciones.elegirMarcos = [elegidos](const SolicitudMarcos&) { return elegidos; };
   ProgresoEnTerminal progreso;
   opciones.progreso = progreso.aviso();

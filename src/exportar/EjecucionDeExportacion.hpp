@@ -76,6 +76,7 @@ class EjecucionDeExportacion {
   OpcionesExportacion opciones_;
   std::filesystem::path tablas_;  // where this run writes and reads its tables
   CompactDocument XMLDoc;
+  Huella huella_;  // of the document's bytes, as read
   CodigosEmitidos CodigosCortos{"ASIGNOMT"};
   CodeList CodigosLargos;
   std::string MarcoElegido1;

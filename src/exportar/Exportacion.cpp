@@ -128,12 +128,12 @@ void EjecucionDeExportacion::construirTablas() {
 }
 
 void EjecucionDeExportacion::comprobarDocumento() {
-  if (opciones_.documentoLeido) {
-    XMLDoc = std::move(*opciones_.documentoLeido);
-    opciones_.documentoLeido.reset();
-  } else {
-    XMLDoc = leerDocumentoDeIntercambio(opciones_.documento, kNingunaTablaModificada);
-  }
+  DocumentoLeido leido = opciones_.documentoLeido
+                             ? std::move(*opciones_.documentoLeido)
+                             : leerParaExportar(opciones_.documento, kNingunaTablaModificada);
+  opciones_.documentoLeido.reset();
+  XMLDoc = std::move(leido.documento);
+  huella_ = leido.huella;
   if (XMLDoc.select(kRutaMarcos).empty()) {
     throw DocumentError(parrafos({"El documento " + os::pathForUser(opciones_.documento) +
                                       " no tiene ningún marco horario (las jornadas con sus "
@@ -172,7 +172,7 @@ void EjecucionDeExportacion::escribirRegistro() {
   registro.exportadas = std::chrono::system_clock::now();
   registro.version = kVersion;
   registro.documento = std::filesystem::absolute(opciones_.documento);
-  registro.huella = huellaDeArchivo(opciones_.documento);
+  registro.huella = huella_;
   registro.marcos = resultado_.marcos;
   for (const FilasDeTabla& t : resultado_.tablas) registro.filas.emplace_back(t.tabla, t.filas);
   try {

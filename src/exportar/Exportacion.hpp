@@ -16,6 +16,7 @@
 
 #include "exportar/Comparacion.hpp"
 #include "exportar/SolicitudMarcos.hpp"
+#include "intercambio/DocumentoDeIntercambio.hpp"
 #include "intercambio/Registro.hpp"
 #include "mensajes/Informe.hpp"
 #include "mensajes/Progreso.hpp"
@@ -47,9 +48,9 @@ enum class SiNoSirven {
 
 struct OpcionesExportacion {
   std::filesystem::path documento;
-  // The document already read with leerDocumentoDeIntercambio, if the caller has it; the
-  // run reads `documento` otherwise.
-  std::optional<CompactDocument> documentoLeido;
+  // The document already read with leerParaExportar, if the caller has it; the run reads
+  // `documento` otherwise.
+  std::optional<DocumentoLeido> documentoLeido;
   std::filesystem::path directorio;  // the planner directory; created when missing
   TableFormat formato = TableFormat::level7;
   ElegirMarcos elegirMarcos;

@@ -24,8 +24,12 @@ void expectSame(const Element& tree, const CompactElement& flat, const std::stri
   EXPECT_EQ(flat.line(), tree.line());
   EXPECT_EQ(flat.text(), tree.text());
   // The quick reading may differ only where the tree's is not there.
-  if (const auto ascii = tree.asciiText()) EXPECT_EQ(flat.asciiText(), ascii);
-  if (const auto ascii = flat.asciiText()) EXPECT_EQ(std::string(*ascii), tree.text());
+  if (const auto ascii = tree.asciiText()) {
+    EXPECT_EQ(flat.asciiText(), ascii);
+  }
+  if (const auto ascii = flat.asciiText()) {
+    EXPECT_EQ(std::string(*ascii), tree.text());
+  }
   EXPECT_EQ(flat.hasChildNodes(), tree.hasChildNodes());
   const auto a = tree.attributes();
   const auto b = flat.attributes();
@@ -37,7 +41,9 @@ void expectSame(const Element& tree, const CompactElement& flat, const std::stri
   }
   EXPECT_EQ(flat.attribute("noexiste"), tree.attribute("noexiste"));
   EXPECT_EQ(flat.firstAttribute().has_value(), tree.firstAttribute().has_value());
-  if (tree.firstAttribute()) EXPECT_EQ(flat.firstAttribute()->value, tree.firstAttribute()->value);
+  if (tree.firstAttribute()) {
+    EXPECT_EQ(flat.firstAttribute()->value, tree.firstAttribute()->value);
+  }
   Element t = tree.firstChildElement();
   CompactElement f = flat.firstChildElement();
   for (int k = 0; t || f; ++k, t = t.nextSiblingElement(), f = f.nextSiblingElement()) {

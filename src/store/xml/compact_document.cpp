@@ -38,8 +38,8 @@ class CompactBuilder {
   }
 
   // Where the parse meets what only the tree lays out as Element reads it (a reference to
-  // an entity of the document's, a prefix no namespace was declared for): the parse
-  // stops, and the document is read through the tree.
+  // an entity of the document's, a prefix no namespace was declared for): the document is
+  // then read through the tree.
   bool needsTree() const { return needsTree_; }
 
   std::uint32_t nameNumber(std::string_view name) {
@@ -130,10 +130,9 @@ class CompactBuilder {
     return b && !b->needsTree_ ? b : nullptr;
   }
 
-  void stop(void* context) {
-    needsTree_ = true;
-    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
-  }
+  // The parse goes on, its events unheeded: it still checks the whole document and reads
+  // every piece of it.
+  void stop(void*) { needsTree_ = true; }
 
   // The element's name by libxml2's dictionary, which gives one pointer for one name.
   std::uint32_t nameNumber(const xmlChar* name) {
@@ -281,7 +280,8 @@ CompactDocument CompactDocument::parse(std::string_view bytes) {
   return d.finished(std::move(outcome.problem));
 }
 
-CompactDocument CompactDocument::parseFile(const std::filesystem::path& path) {
+CompactDocument CompactDocument::parseFile(const std::filesystem::path& path,
+                                           const std::function<void(std::string_view)>& seen) {
   CompactDocument d;
   CompactBuilder b(d);
   std::string start;
@@ -291,7 +291,8 @@ CompactDocument CompactDocument::parseFile(const std::filesystem::path& path) {
         CompactBuilder::install(*context->sax);
         guard.listen(&b);
       },
-      0);
+      0, seen);
+  // The parse went on to the end unheeded, so that `seen` got every piece once.
   if (b.needsTree()) return of(Document::parseFile(path));
   return d.finished(std::move(outcome.problem));
 }
@@ -314,9 +315,7 @@ CompactDocument CompactDocument::finished(std::optional<LoadProblem> problem) {
     empty.problem_ = std::move(problem);
     return empty;
   }
-  nodes_.shrink_to_fit();
-  attributes_.shrink_to_fit();
-  texts_.shrink_to_fit();
+  // What the arrays hold beyond their size was never written: it takes no memory.
   return std::move(*this);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,8 +69,10 @@ class CompactDocument {
   // cannot be read or parsed gives an empty document whose problem() says why, in the
   // words of Document::load().
   static CompactDocument load(const std::filesystem::path& path);
-  // The same, but throws os::FileError when the file cannot be opened or read.
-  static CompactDocument parseFile(const std::filesystem::path& path);
+  // The same, but throws os::FileError when the file cannot be opened or read; `seen` (may
+  // be empty) gets every piece of the file's bytes in order, as they are read.
+  static CompactDocument parseFile(const std::filesystem::path& path,
+                                   const std::function<void(std::string_view)>& seen = {});
   // The same from bytes in memory.
   static CompactDocument parse(std::string_view bytes);
   // Lays out a document read into a tree.

@@ -80,18 +80,20 @@ ParseOutcome parseGuarded(std::string_view start, std::uint64_t size,
 
 ParseOutcome parseFileGuarded(const std::filesystem::path& path, std::string& start,
                               const std::function<void(xmlParserCtxt*, ParseGuard&)>& prepare,
-                              int options) {
+                              int options, const std::function<void(std::string_view)>& seen) {
   // How much of a file's start tells its encoding and declaration.
   constexpr std::size_t kSniffed = 64 * 1024;
   os::FileReader reader = os::FileReader::open(path);
   start.assign(static_cast<std::size_t>(std::min<std::uint64_t>(reader.size(), kSniffed)), '\0');
   start.resize(reader.read(start.data(), start.size()));
+  if (seen) seen(start);
   struct Lectura {
     os::FileReader* reader;
     std::string_view start;
+    const std::function<void(std::string_view)>* seen;
     std::size_t usado = 0;
     std::exception_ptr fallo;
-  } lectura{&reader, start, 0, nullptr};
+  } lectura{&reader, start, &seen, 0, nullptr};
   const auto leer = [](void* contexto, char* buffer, int length) -> int {
     auto* l = static_cast<Lectura*>(contexto);
     try {
@@ -101,7 +103,9 @@ ParseOutcome parseFileGuarded(const std::filesystem::path& path, std::string& st
         l->usado += n;
         return static_cast<int>(n);
       }
-      return static_cast<int>(l->reader->read(buffer, static_cast<std::size_t>(length)));
+      const std::size_t n = l->reader->read(buffer, static_cast<std::size_t>(length));
+      if (*l->seen) (*l->seen)(std::string_view(buffer, n));
+      return static_cast<int>(n);
     } catch (...) {
       l->fallo = std::current_exception();
       return -1;

@@ -86,12 +86,12 @@ ParseOutcome parseGuarded(std::string_view start, std::uint64_t size,
                           const std::function<_xmlDoc*(_xmlParserCtxt*, int)>& read);
 
 // The same for a file, read in pieces as it is parsed, so that the whole file never sits
-// in memory; `start` gets its first bytes (what tells its encoding and declaration), and
-// `options` are added to the parse's. Throws os::FileError when the file cannot be opened
-// or read.
+// in memory; `start` gets its first bytes (what tells its encoding and declaration),
+// `options` are added to the parse's, and `seen` (may be empty) gets every piece of the
+// file in order. Throws os::FileError when the file cannot be opened or read.
 ParseOutcome parseFileGuarded(const std::filesystem::path& path, std::string& start,
                               const std::function<void(_xmlParserCtxt*, ParseGuard&)>& prepare,
-                              int options);
+                              int options, const std::function<void(std::string_view)>& seen = {});
 
 // Runs the parser on bytes in memory, handing them over a piece at a time: libxml2 would
 // otherwise copy them whole before it starts.
