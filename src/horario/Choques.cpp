@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/hash.hpp"
 #include "store/number_map.hpp"
 
 namespace vestran {
@@ -10,22 +11,13 @@ namespace {
 
 constexpr std::uint32_t kNinguno = static_cast<std::uint32_t>(-1);
 
-std::uint64_t mezclar(std::uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ULL;
-  h ^= h >> 33;
-  return h;
-}
-
 // Who, when and where, as one number: equal for two lessons of the same who in the same
 // period of the same frame.
 std::uint64_t clave(Choque::Por por, std::uint32_t quien, const ClaseEnHueco& c) {
-  std::uint64_t h = mezclar((static_cast<std::uint64_t>(quien) << 2) | static_cast<unsigned>(por));
-  h = mezclar(h ^ c.marco);
-  h = mezclar(h ^ static_cast<std::uint32_t>(c.dia));
-  return mezclar(h ^ static_cast<std::uint32_t>(c.indice));
+  std::uint64_t h = mixBits((static_cast<std::uint64_t>(quien) << 2) | static_cast<unsigned>(por));
+  h = mixBits(h ^ c.marco);
+  h = mixBits(h ^ static_cast<std::uint32_t>(c.dia));
+  return mixBits(h ^ static_cast<std::uint32_t>(c.indice));
 }
 
 bool mismoHueco(const ClaseEnHueco& a, const ClaseEnHueco& b) {

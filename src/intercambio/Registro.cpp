@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "store/hash.hpp"
 #include "store/os/file_reader.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
@@ -27,15 +28,6 @@ constexpr std::string_view kCabeceraHistorial =
     "# vestran: los últimos trabajos hechos en esta carpeta del planificador.\r\n";
 constexpr std::size_t kEntradasDelHistorial = 100;
 constexpr std::uint64_t kMayorHistorial = 1 << 20;
-
-std::uint64_t mezclar(std::uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ULL;
-  h ^= h >> 33;
-  return h;
-}
 
 std::string hex(std::uint64_t v) {
   char s[17];
@@ -119,7 +111,7 @@ Huella Plegado::huella() const {
   for (std::size_t i = 0; i < pendientes_; ++i) {
     h = (h ^ static_cast<unsigned char>(resto_[i])) * 0x100000001b3ULL;
   }
-  return {tamano_, mezclar(h ^ tamano_)};
+  return {tamano_, mixBits(h ^ tamano_)};
 }
 
 void Plegado::plegar(const char* ocho) {

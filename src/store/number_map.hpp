@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/hash.hpp"
+
 namespace vestran {
 
 template <typename Value>
@@ -47,17 +49,10 @@ class NumberMap {
     bool used = false;
   };
 
-  static std::uint64_t mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    return h;
-  }
-
   // The slot of the key, or the empty one where it would go.
   Slot& slotOf(std::uint64_t key) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = mix(key) & mask;
+    std::size_t i = mixBits(key) & mask;
     while (slots_[i].used && slots_[i].key != key) i = (i + 1) & mask;
     return slots_[i];
   }

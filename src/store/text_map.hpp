@@ -12,28 +12,9 @@
 #include <utility>
 #include <vector>
 
-namespace vestran {
+#include "store/hash.hpp"
 
-// A text's hash: eight bytes at a time, mixed by multiplication; fast on short texts, and
-// good enough for a table that probes in a row.
-inline std::uint64_t textHash(std::string_view s) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
-  const char* p = s.data();
-  std::size_t n = s.size();
-  const auto mix = [&h](std::uint64_t w) {
-    h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 31;
-  };
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    mix(w);
-  }
-  std::uint64_t w = 0;
-  std::memcpy(&w, p, n);
-  mix(w);
-  return h * 0x94D049BB133111EBULL;
-}
+namespace vestran {
 
 template <typename Value>
 class TextMap {

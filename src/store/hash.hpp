@@ -1,0 +1,43 @@
+#pragma once
+
+// Hashes for the flat maps and for fingerprints: fast, well mixed, not cryptographic.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace vestran {
+
+// Mixes the bits of a number so that every bit of the result depends on every bit of it.
+inline std::uint64_t mixBits(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+// A text's hash: eight bytes at a time, mixed by multiplication; fast on short texts, and
+// good enough for a table that probes in a row.
+inline std::uint64_t textHash(std::string_view s) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
+  const char* p = s.data();
+  std::size_t n = s.size();
+  const auto mix = [&h](std::uint64_t w) {
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
+  };
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    mix(w);
+  }
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  mix(w);
+  return h * 0x94D049BB133111EBULL;
+}
+
+}  // namespace vestran
