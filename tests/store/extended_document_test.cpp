@@ -351,9 +351,12 @@ TEST(ExtendedDocument, MarkupWrittenAsTextIsWhatTheNodesWouldBe) {
 }
 
 // libxml2 writes a control character as it is, and no reader takes the document then.
+// Written through the tree, in an encoding without U+FFFD, what stands for it is the
+// converter's: only that the document reads, without the control characters, is checked.
 TEST(ExtendedDocument, AControlCharacterInMarkupBecomesAReplacementCharacter) {
   for (const char* input :
        {"<datosGHC/>", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<datosGHC/>"}) {
+    SCOPED_TRACE(input);
     ExtendedDocument d = ExtendedDocument::parse(input, "horario");
     Element horario = d.root().appendElement("horario");
     std::string m = "<tramo marco=\"";
@@ -367,8 +370,15 @@ TEST(ExtendedDocument, AControlCharacterInMarkupBecomesAReplacementCharacter) {
     const Document back = Document::parse(d.serialize());
     ASSERT_FALSE(back.empty()) << input;
     const Element tramo = back.root().child("horario").child("tramo");
-    EXPECT_EQ(tramo.attribute("marco").value_or(""), "a\uFFFDb\tc");
-    EXPECT_EQ(tramo.text(), "x\uFFFDy\uFFFDz");
+    const std::string marco = tramo.attribute("marco").value_or("");
+    const std::string texto = tramo.text();
+    if (std::string_view(input) == "<datosGHC/>") {
+      EXPECT_EQ(marco, "a\uFFFDb\tc");
+      EXPECT_EQ(texto, "x\uFFFDy\uFFFDz");
+    }
+    EXPECT_EQ(marco.find_first_of("\x01\x1f\x0b"), std::string::npos);
+    EXPECT_EQ(texto.find_first_of("\x01\x1f\x0b"), std::string::npos);
+    EXPECT_TRUE(marco.starts_with("a") && marco.ends_with("b\tc")) << marco;
   }
 }
 
