@@ -21,7 +21,7 @@
 #include "store/errors.hpp"
 #include "store/number_map.hpp"
 #include "store/os/paths.hpp"
-#include "store/os/replacing.hpp"
+#include "store/os/whole_files.hpp"
 #include "store/staging/planner_folder.hpp"
 #include "store/table/table.hpp"
 #include "store/text.hpp"

@@ -6,7 +6,7 @@
 #include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
-#include "store/os/replacing.hpp"
+#include "store/os/whole_files.hpp"
 
 namespace vestran {
 

@@ -10,6 +10,7 @@
 #include "store/os/file_reader.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
+#include "store/os/whole_files.hpp"
 
 namespace vestran {
 

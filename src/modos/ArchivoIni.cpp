@@ -6,6 +6,7 @@
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
+#include "store/os/whole_files.hpp"
 #include "store/text.hpp"
 
 namespace vestran {

@@ -3,8 +3,8 @@
 #include "modos/ArchivoIni.hpp"
 #include "modos/Entorno.hpp"
 #include "modos/Recuerdos.hpp"
+#include "store/os/folders.hpp"
 #include "store/os/paths.hpp"
-#include "store/os/replacing.hpp"
 #include "store/text.hpp"
 
 namespace vestran {

@@ -4,7 +4,7 @@
 #include "modos/ArchivoIni.hpp"
 #include "modos/Entorno.hpp"
 #include "store/os/paths.hpp"
-#include "store/os/replacing.hpp"
+#include "store/os/whole_files.hpp"
 
 namespace vestran {
 

@@ -7,7 +7,7 @@
 #include "generar_centro/CentroGenerado.hpp"
 #include "importar/Importacion.hpp"
 #include "store/os/paths.hpp"
-#include "store/os/replacing.hpp"
+#include "store/os/temporaries.hpp"
 #include "support/test_support.hpp"
 
 namespace vestran::test {

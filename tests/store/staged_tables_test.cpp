@@ -10,7 +10,7 @@
 #include "store/errors.hpp"
 #include "store/fault_points.hpp"
 #include "store/os/paths.hpp"
-#include "store/os/replacing.hpp"
+#include "store/os/temporaries.hpp"
 #include "store/staging/planner_folder.hpp"
 #include "store/table/table.hpp"
 #include "support/test_support.hpp"

@@ -6,10 +6,10 @@
 
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
-#include "store/os/replacing.hpp"
 #include "store/table/table.hpp"
 #include "support/test_support.hpp"
 #ifndef _WIN32
+#include "store/os/replacing.hpp"
 #include "support/child_process.hpp"
 #endif
 

@@ -1,5 +1,6 @@
 #include "store/os/folders.hpp"
 
+#include "store/fault_points.hpp"
 #include "store/os/detail/native_file.hpp"
 
 namespace vestran::os {
@@ -31,5 +32,12 @@ std::vector<fs::path> listFolder(const fs::path& dir, std::error_code& ec) {
 }
 
 void removeFolder(const fs::path& folder) { removeFolderAt(folder, 0); }
+
+void syncDirectory(const fs::path& dir) {
+  faults::reach("sincronizar:carpeta");
+  detail::syncDirectory(dir);
+}
+
+bool canCreateFilesIn(const fs::path& dir) { return detail::canCreateIn(dir); }
 
 }  // namespace vestran::os

@@ -1,7 +1,7 @@
 #pragma once
 
 // Folders as vestran uses them: listed, and removed with what they hold, at any path
-// length.
+// length; their changes made durable.
 
 #include <filesystem>
 #include <system_error>
@@ -19,5 +19,11 @@ std::vector<std::filesystem::path> listFolder(const std::filesystem::path& dir,
 // once (the library's own removal can spin on an entry it cannot read, as with a path
 // past 260 characters on Windows).
 void removeFolder(const std::filesystem::path& folder);
+
+// Makes the renames and removals in the folder durable. Throws FileError.
+void syncDirectory(const std::filesystem::path& dir);
+
+// Whether this process may create files in the folder.
+bool canCreateFilesIn(const std::filesystem::path& dir);
 
 }  // namespace vestran::os

@@ -1,12 +1,10 @@
 #pragma once
 
 // Writing whole files in one step, so that a failure or a crash leaves the earlier file or
-// the new one and never half of one; the temporary files that make it possible; and
-// reading whole files.
+// the new one and never half of one (through the temporary files of temporaries.hpp).
 
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,61 +46,5 @@ void writeFileAtomically(const std::filesystem::path& target,
 // Gives `from` the name `to` in one step, replacing any file of that name; both lie in
 // one folder. Throws FileError; then both files are as they were.
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// Makes the renames and removals in the folder durable. Throws FileError.
-void syncDirectory(const std::filesystem::path& dir);
-
-// Whether this process may create files in the folder.
-bool canCreateFilesIn(const std::filesystem::path& dir);
-
-// Where a chain of symbolic links finally leads; the path itself when it is no link.
-// Throws FileError for a loop.
-std::filesystem::path followLinks(const std::filesystem::path& path);
-
-// The whole content of a regular file (a link is followed). Throws FileError when it is
-// missing, not a regular file (a folder, a named pipe, a device), cannot be read, or is
-// larger than `maxBytes` (the code is then std::errc::value_too_large, and nothing was
-// read); std::bad_alloc when it does not fit in memory.
-std::string readWholeFile(const std::filesystem::path& path,
-                          std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
-
-// A file read to be copied elsewhere: its bytes, and its permissions for the copy.
-struct FileCopy {
-  std::string bytes;
-  Permissions permissions;
-};
-// Reads a regular file whole as readWholeFile() does, but a link is refused (FileError
-// with std::errc::too_many_symbolic_link_levels): what it points to may be a file no one
-// meant to copy.
-FileCopy readForCopy(const std::filesystem::path& path,
-                     std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
-
-// The temporary files vestran writes beside a target are named
-// "<target's name>.vestran-<8 letters or digits>.tmp".
-std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
-// Whether a file name has that form; with `target` not empty, for that target only.
-bool isTemporaryName(std::string_view fileName, std::string_view target = {});
-
-// Removes the temporary files of vestran's naming in `dir` (those of `target` only, when
-// given) that no live process holds: the litter of runs that were killed. Never throws.
-void removeStaleTemporaries(const std::filesystem::path& dir, std::string_view target = {});
-
-// Removes a temporary file when it goes out of scope, unless it was put in place.
-class TemporaryGuard {
- public:
-  explicit TemporaryGuard(std::filesystem::path path) : path_(std::move(path)) {}
-  ~TemporaryGuard() {
-    if (!path_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove(path_, ignored);
-    }
-  }
-  void release() { path_.clear(); }
-  TemporaryGuard(const TemporaryGuard&) = delete;
-  TemporaryGuard& operator=(const TemporaryGuard&) = delete;
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace vestran::os

@@ -2,8 +2,9 @@
 
 #include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
+#include "store/os/folders.hpp"
 #include "store/os/paths.hpp"
-#include "store/os/replacing.hpp"
+#include "store/os/temporaries.hpp"
 
 namespace vestran {
 

@@ -13,6 +13,7 @@
 #include "store/os/obstacles.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
+#include "store/os/whole_files.hpp"
 #include "store/table/table.hpp"
 #include "store/table/table_files.hpp"
 #include "store/text.hpp"

@@ -1,7 +1,7 @@
 #include "store/table/table_code_page.hpp"
 
 #include "store/os/paths.hpp"
-#include "store/os/replacing.hpp"
+#include "store/os/whole_files.hpp"
 #include "store/table/table_files.hpp"
 
 namespace vestran {

@@ -18,6 +18,7 @@
 #include "store/os/file_reader.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
+#include "store/os/temporaries.hpp"
 #include "store/text.hpp"
 #include "store/xml/detail/normal_form.hpp"
 #include "store/xml/detail/parse_guard.hpp"
