@@ -24,7 +24,17 @@ trap '[ -n "$vestran_pid" ] && kill "$vestran_pid" 2>/dev/null; rm -rf "$work"' 
 
 unix_path() { "$wine" winepath.exe -u "$1" 2>/dev/null | tr -d '\r'; }
 windows_path() { "$wine" winepath.exe -w "$1" 2>/dev/null | tr -d '\r'; }
-fail() { echo "ERROR: $*" >&2; exit 1; }
+# Says what went wrong, with the windows on the screen then and a picture of it beside the
+# photographs (fallo.png), and stops.
+fail() {
+  echo "ERROR: $*" >&2
+  echo "Ventanas a la vista:" >&2
+  for id in $(xdotool search --onlyvisible --name "." 2>/dev/null); do
+    echo "  $(xdotool getwindowname "$id" 2>/dev/null)" >&2
+  done
+  xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$shots/fallo.png" 2>/dev/null || true
+  exit 1
+}
 
 # The X window whose title matches, waiting up to 60 s for it.
 window() {
@@ -196,6 +206,8 @@ tables="$work/DTEMP"
 rm -f "$app/Dalmerin.ini"
 VESTRAN_DTEMP=$(windows_path "$tables") start_vestran exportar x
 dialog=$(window "^Seleccione Archivo XML obtenido de COLMEDA$")
+# Typed only once the dialog is drawn: keys that come earlier are lost.
+settled "$dialog"
 xdotool windowfocus --sync "$dialog" >/dev/null 2>&1 || true
 xdotool type --delay 30 "$documents\\centro ejemplo.xml"
 keys "$dialog" Return
