@@ -12,6 +12,8 @@
 #     the document and 1.1 times its memory; the import at most 1.0 times xmllint's CPU
 #     time on the result and 0.25 times its memory; each job's CPU time at most 1.10 times
 #     per doubling of the school, beyond the double (the two sizes paired run by run too).
+#     Then the timetable of each result as the view builds it (`vestran-cli horario`): at
+#     most a second at 60,000 sessions, and as linear as the jobs.
 # Exits 1 when a figure misses its target. Options: --solo-proporciones skips step 1;
 # --pares N (at least 5) and --sesiones N (the larger size; the smaller is half) change the
 # measure; what follows -- goes to the benchmark program (--benchmark_filter=…).
@@ -126,6 +128,14 @@ for shape in dispersa compartida semanal; do
       "$ej" "$ejw" "$er" "$erw"
     printf '    importar: %.2f s de CPU (%.2f s reales); xmllint del resultado %.2f s (%.2f s)\n' \
       "$ij" "$ijw" "$ir" "$irw"
+    # The timetable of the result, as the view and `horario` build it: the median of three.
+    for _ in 1 2 3; do run "$cli" horario "$dir/ResultadoVestrancentro.xml"; done >"$work/horario"
+    hc=$(awk '{print $1}' "$work/horario" | median)
+    hw=$(awk '{print $2}' "$work/horario" | median)
+    printf '    horario del resultado: %.2f s de CPU (%.2f s reales)\n' "$hc" "$hw"
+    if [ "$n" = $((sessions / 2)) ]; then
+      check "segundos reales del horario a $n sesiones" "$hw" 1.0
+    fi
     if [ "$n" = "$sessions" ]; then
       check "CPU de exportar / xmllint del documento" "$ec" 1.5 "$elo $ehi"
       check "memoria de exportar / xmllint del documento" "$em" 1.1
@@ -148,6 +158,10 @@ for shape in dispersa compartida semanal; do
     "$(awk "BEGIN{printf \"%.2f %.2f\", $eglo / 2, $eghi / 2}")"
   check "crecimiento de importar al doblar" "$(awk "BEGIN{print $ig / 2}")" 1.10 \
     "$(awk "BEGIN{printf \"%.2f %.2f\", $iglo / 2, $ighi / 2}")"
+  read -r hg _ _ _ _ _ hglo hghi < <(paired ":" "$cli horario $small/ResultadoVestrancentro.xml" \
+    "$cli horario $large/ResultadoVestrancentro.xml")
+  check "crecimiento del horario al doblar" "$(awk "BEGIN{print $hg / 2}")" 1.10 \
+    "$(awk "BEGIN{printf \"%.2f %.2f\", $hglo / 2, $hghi / 2}")"
 done
 echo
 if [ "$failed" = 1 ]; then
