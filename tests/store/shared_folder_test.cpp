@@ -38,25 +38,6 @@ void writeTable(const fs::path& dir, std::string_view name, const char* code) {
   t.close();
 }
 
-// Every entry below `dir`, with what it is: a file's bytes and permissions, a link's
-// target, or a folder.
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> entries;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(e.path(), dir).string();
-    const fs::file_status s = fs::symlink_status(e.path());
-    if (fs::is_symlink(s)) {
-      entries[name] = "-> " + fs::read_symlink(e.path()).string();
-    } else if (fs::is_regular_file(s)) {
-      entries[name] =
-          std::to_string(static_cast<unsigned>(s.permissions())) + " " + test::readFile(e.path());
-    } else {
-      entries[name] = "<carpeta>";
-    }
-  }
-  return entries;
-}
-
 // A planner folder with live tables A and B ("viejo") and an earlier set ("anterior"), as
 // two exports leave it.
 void twoExports(const fs::path& dir) {
@@ -85,6 +66,25 @@ const Job kJobs[] = {
 };
 
 #ifndef _WIN32
+// Every entry below `dir`, with what it is: a file's bytes and permissions, a link's
+// target, or a folder.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(e.path(), dir).string();
+    const fs::file_status s = fs::symlink_status(e.path());
+    if (fs::is_symlink(s)) {
+      entries[name] = "-> " + fs::read_symlink(e.path()).string();
+    } else if (fs::is_regular_file(s)) {
+      entries[name] =
+          std::to_string(static_cast<unsigned>(s.permissions())) + " " + test::readFile(e.path());
+    } else {
+      entries[name] = "<carpeta>";
+    }
+  }
+  return entries;
+}
+
 constexpr uid_t kAnotherUser = 65534;  // nobody
 
 // Runs the job in a child process as `user` (this one when it is the same); returns 0
