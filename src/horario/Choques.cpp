@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "store/number_map.hpp"
 
@@ -28,15 +29,16 @@ std::uint32_t quienDe(Choque::Por por, const ClaseEnHueco& c) {
 // the clashes of a period are found among its own lessons, in little memory.
 struct LeccionesPorHueco {
   std::vector<std::uint32_t> orden;    // lesson indices, period after period
+  std::vector<ClaseEnHueco> clases;    // the lessons in that order, read in a row
   std::vector<std::size_t> comienzos;  // where each period starts in `orden`, and the end
 
-  explicit LeccionesPorHueco(std::span<const ClaseEnHueco> clases) {
+  explicit LeccionesPorHueco(std::span<const ClaseEnHueco> todas) {
     // A school has a few dozen periods: a small ordered map numbers them.
     std::map<std::tuple<std::uint32_t, std::int32_t, std::int32_t>, std::uint32_t> numeros;
-    std::vector<std::uint32_t> hueco(clases.size());
+    std::vector<std::uint32_t> hueco(todas.size());
     std::vector<std::size_t> cuantas;
-    for (std::size_t i = 0; i < clases.size(); ++i) {
-      const ClaseEnHueco& c = clases[i];
+    for (std::size_t i = 0; i < todas.size(); ++i) {
+      const ClaseEnHueco& c = todas[i];
       const auto [it, nuevo] = numeros.try_emplace({c.marco, c.dia, c.indice},
                                                    static_cast<std::uint32_t>(cuantas.size()));
       if (nuevo) cuantas.push_back(0);
@@ -45,11 +47,13 @@ struct LeccionesPorHueco {
     }
     comienzos.assign(cuantas.size() + 1, 0);
     for (std::size_t h = 0; h < cuantas.size(); ++h) comienzos[h + 1] = comienzos[h] + cuantas[h];
-    orden.resize(clases.size());
+    orden.resize(todas.size());
     std::vector<std::size_t> siguiente(comienzos.begin(), comienzos.end() - 1);
-    for (std::size_t i = 0; i < clases.size(); ++i) {
+    for (std::size_t i = 0; i < todas.size(); ++i) {
       orden[siguiente[hueco[i]]++] = static_cast<std::uint32_t>(i);
     }
+    clases.reserve(todas.size());
+    for (const std::uint32_t i : orden) clases.push_back(todas[i]);
   }
 };
 
@@ -57,36 +61,48 @@ struct LeccionesPorHueco {
 
 std::vector<Choque> buscarChoques(std::span<const ClaseEnHueco> clases) {
   std::vector<Choque> choques;
-  // For each who of the period: the clash it has given, or none yet (its first lesson).
+  // For each who of the period: how many lessons it has there, and its clash once given.
   struct Visto {
-    std::uint32_t primera = 0;
+    std::uint32_t veces = 0;
     std::uint32_t choque = kNinguno;
   };
   const LeccionesPorHueco porHueco(clases);
   for (std::size_t h = 0; h + 1 < porHueco.comienzos.size(); ++h) {
-    const std::span<const std::uint32_t> lecciones(
-        porHueco.orden.data() + porHueco.comienzos[h],
-        porHueco.comienzos[h + 1] - porHueco.comienzos[h]);
+    const std::size_t comienzo = porHueco.comienzos[h], fin = porHueco.comienzos[h + 1];
     for (const Choque::Por por : {Choque::Por::profesor, Choque::Por::grupo, Choque::Por::aula}) {
-      NumberMap<Visto> vistos(lecciones.size());
-      for (const std::uint32_t i : lecciones) {
-        const std::uint32_t quien = quienDe(por, clases[i]);
+      // Counted first, so that each clash's list is made once at its size.
+      NumberMap<Visto> vistos(fin - comienzo);
+      for (std::size_t k = comienzo; k < fin; ++k) {
+        const std::uint32_t quien = quienDe(por, porHueco.clases[k]);
+        if (quien != 0) ++vistos.tryEmplace(quien, {}).first.veces;
+      }
+      for (std::size_t k = comienzo; k < fin; ++k) {
+        const std::uint32_t quien = quienDe(por, porHueco.clases[k]);
         if (quien == 0) continue;
-        auto [visto, nuevo] = vistos.tryEmplace(quien, Visto{i});
-        if (nuevo) continue;
+        Visto& visto = vistos.tryEmplace(quien, {}).first;
+        if (visto.veces < 2) continue;
         if (visto.choque == kNinguno) {
           visto.choque = static_cast<std::uint32_t>(choques.size());
-          choques.push_back({por, quien, {visto.primera}});
+          choques.push_back({por, quien, {}});
+          choques.back().clases.reserve(visto.veces);
         }
-        choques[visto.choque].clases.push_back(i);
+        choques[visto.choque].clases.push_back(porHueco.orden[k]);
       }
     }
   }
-  // As one pass over the lessons finds them: by their second lesson, then by kind.
-  std::sort(choques.begin(), choques.end(), [](const Choque& a, const Choque& b) {
-    return std::tie(a.clases[1], a.por) < std::tie(b.clases[1], b.por);
-  });
-  return choques;
+  // As one pass over the lessons finds them: by their second lesson, then by kind; sorted
+  // as plain numbers, each clash then moved once.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> orden(choques.size());
+  for (std::size_t k = 0; k < choques.size(); ++k) {
+    const Choque& c = choques[k];
+    orden[k] = {static_cast<std::uint64_t>(c.clases[1]) << 2 | static_cast<unsigned>(c.por),
+                static_cast<std::uint32_t>(k)};
+  }
+  std::sort(orden.begin(), orden.end());
+  std::vector<Choque> ordenados;
+  ordenados.reserve(choques.size());
+  for (const auto& [clave, k] : orden) ordenados.push_back(std::move(choques[k]));
+  return ordenados;
 }
 
 }  // namespace vestran
