@@ -238,6 +238,10 @@ std::optional<Instante> escritoEl(const fs::path& archivo) {
 // files count as written together.
 constexpr auto kMargenDeTiempo = std::chrono::seconds(2);
 
+// What to do when the solution does not fit the tables in the folder.
+constexpr const char* kResuelvaConLasTablasDeAhora =
+    "Resuelva el horario en Dalmerin con las tablas de ahora y vuelva a importar.";
+
 class Importacion {
  public:
   explicit Importacion(const OpcionesImportacion& opciones) : opciones_(opciones) {}
@@ -631,15 +635,14 @@ class Importacion {
             : std::string();
 
     if (r_.tramos > 0 && r_.sinSesion.total * 2 > r_.tramos) {
-      throw ImportacionIncoherente(parrafos(
-          {"La solución del planificador no es de las tablas que hay en la carpeta del "
-           "planificador: de sus " +
-               plural(r_.tramos, "clase colocada", "clases colocadas") + ", " +
-               std::to_string(r_.sinSesion.total) +
-               " no encuentran su sesión entre las que exportó vestran (por ejemplo: " +
-               r_.sinSesion.ejemplos.front() + ").",
-           antigua, "Resuelva el horario en Dalmerin con las tablas de ahora y vuelva a importar.",
-           kNingunArchivoEscrito}));
+      throw ImportacionIncoherente(
+          parrafos({"La solución del planificador no es de las tablas que hay en la carpeta del "
+                    "planificador: de sus " +
+                        plural(r_.tramos, "clase colocada", "clases colocadas") + ", " +
+                        std::to_string(r_.sinSesion.total) +
+                        " no encuentran su sesión entre las que exportó vestran (por ejemplo: " +
+                        r_.sinSesion.ejemplos.front() + ").",
+                    antigua, kResuelvaConLasTablasDeAhora, kNingunArchivoEscrito}));
     }
 
     Casos ajenas;
@@ -780,23 +783,17 @@ std::vector<std::string> avisosDe(const ResultadoImportacion& r) {
     avisos.push_back(plural(r.sinSesion.total, "clase no encuentra", "clases no encuentran") +
                      " su sesión entre las que exportó vestran, y se han escrito sin ella: "
                      "Colmeda no sabrá de qué son (" +
-                     ejemplosDe(r.sinSesion) +
-                     "). Resuelva el horario en Dalmerin con las tablas de ahora y vuelva a "
-                     "importar.");
+                     ejemplosDe(r.sinSesion) + "). " + kResuelvaConLasTablasDeAhora);
   }
   if (r.sinMarco.total > 0) {
     avisos.push_back(plural(r.sinMarco.total, "clase tiene", "clases tienen") +
                      " un marco horario que no está en las tablas, y se han escrito sin él (" +
-                     ejemplosDe(r.sinMarco) +
-                     "). Resuelva el horario en Dalmerin con las tablas "
-                     "de ahora y vuelva a importar.");
+                     ejemplosDe(r.sinMarco) + "). " + kResuelvaConLasTablasDeAhora);
   }
   if (r.sinAula.total > 0) {
     avisos.push_back(plural(r.sinAula.total, "clase tiene", "clases tienen") +
                      " un aula que no está en las tablas, y se han escrito sin aula (" +
-                     ejemplosDe(r.sinAula) +
-                     "). Resuelva el horario en Dalmerin con las tablas "
-                     "de ahora y vuelva a importar.");
+                     ejemplosDe(r.sinAula) + "). " + kResuelvaConLasTablasDeAhora);
   }
   if (r.choques.total > 0) {
     avisos.push_back(plural(r.choques.total, "choque", "choques") +
