@@ -7,7 +7,6 @@
 #include "comun/Mensajes.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/errors.hpp"
-#include "store/number_map.hpp"
 #include "store/os/paths.hpp"
 #include "store/text.hpp"
 #include "store/xml/compact_document.hpp"
@@ -54,37 +53,6 @@ class Indice {
 struct SesionDelDocumento {
   std::string materia;
   std::optional<std::size_t> grupo, profesor;
-};
-
-// The document's sessions by identifier as the tables keep it: a number, when it is one
-// (a flat map, as a school's are), or else its text.
-class Sesiones {
- public:
-  explicit Sesiones(std::size_t cuantas) : porNumero_(cuantas) { lista_.reserve(cuantas); }
-
-  void anadir(std::string_view id, SesionDelDocumento s) {
-    const auto nueva = static_cast<std::uint32_t>(lista_.size());
-    const auto n = entero(id);
-    const bool anadida = n ? porNumero_.tryEmplace(clave(*n), nueva).second
-                           : porTexto_.try_emplace(trim(id), nueva).second;
-    if (anadida) lista_.push_back(std::move(s));
-  }
-
-  const SesionDelDocumento* de(std::string_view id) const {
-    if (const auto n = entero(id)) {
-      const std::uint32_t* i = porNumero_.find(clave(*n));
-      return i ? &lista_[*i] : nullptr;
-    }
-    const auto it = porTexto_.find(trim(id));
-    return it == porTexto_.end() ? nullptr : &lista_[it->second];
-  }
-
- private:
-  static std::uint64_t clave(std::int32_t n) { return static_cast<std::uint32_t>(n); }
-
-  std::vector<SesionDelDocumento> lista_;
-  NumberMap<std::uint32_t> porNumero_;
-  std::unordered_map<std::string, std::uint32_t> porTexto_;
 };
 
 // Numbers for the clash check: the ficha's index + 1, 0 for none.
@@ -172,9 +140,8 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
   }
 
   // The sessions, and the hours each group and teacher asks for.
-  const std::vector<CompactElement> elementosDeSesion = d.select(kRutaSesiones);
-  Sesiones sesiones(elementosDeSesion.size());
-  for (const CompactElement& s : elementosDeSesion) {
+  std::unordered_map<std::string, SesionDelDocumento> sesiones;
+  for (const CompactElement& s : d.select(kRutaSesiones)) {
     const auto id = s.firstAttribute();
     if (!id) continue;
     SesionDelDocumento sesion{textoDe(s, "materia"), {}, {}};
@@ -191,7 +158,10 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
       Ficha& f = h.fichas_[indice(vista)][*quien];
       f.horasPedidas = f.horasPedidas.value_or(0) + horas;
     }
-    sesiones.anadir(id->value, std::move(sesion));
+    // Its identifier as the tables keep it: a number, when it is one.
+    const auto idNumerico = entero(id->value);
+    sesiones.try_emplace(idNumerico ? std::to_string(*idNumerico) : trim(id->value),
+                         std::move(sesion));
   }
 
   // The lessons, joined to all of that.
@@ -209,11 +179,13 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
       const CompactElement aula = t.child("aula");
       c.idSesion = trim(aula.child("sesion").text());
       const std::string profesorDelTramo = trim(aula.child("profesor").text());
-      if (const SesionDelDocumento* s = c.idSesion.empty() ? nullptr : sesiones.de(c.idSesion)) {
+      const auto idNumerico = entero(c.idSesion);
+      const auto s = sesiones.find(idNumerico ? std::to_string(*idNumerico) : c.idSesion);
+      if (!c.idSesion.empty() && s != sesiones.end()) {
         c.sesionConocida = true;
-        c.materia = s->materia;
-        c.grupo = s->grupo;
-        c.profesor = s->profesor;
+        c.materia = s->second.materia;
+        c.grupo = s->second.grupo;
+        c.profesor = s->second.profesor;
       }
       if (!c.profesor && !profesorDelTramo.empty()) {
         c.profesor = profesores.de(profesorDelTramo);
