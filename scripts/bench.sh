@@ -36,10 +36,11 @@ while [ $# -gt 0 ]; do
 done
 if [ "$pairs" -lt 5 ]; then echo "Hacen falta al menos 5 pares." >&2; exit 2; fi
 
-"$root/scripts/ensure-deps.sh" libbenchmark-dev libxml2-utils time
+"$root/scripts/ensure-deps.sh" libbenchmark-dev libxml2-utils
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTRAN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
-  --target vestran_bench --target vestran-cli --target vestran-generar-centro >/dev/null
+  --target vestran_bench --target vestran-cli --target vestran-generar-centro \
+  --target vestran-medir-proceso >/dev/null
 
 if [ "$googleBenchmark" = 1 ]; then
   "$build/bench/vestran_bench" "${benchArgs[@]}"
@@ -47,30 +48,30 @@ fi
 
 cli="$build/src/cli/vestran-cli"
 generator="$build/tools/vestran-generar-centro"
+meter="$build/bench/vestran-medir-proceso"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One run: "cpu-seconds wall-seconds peak-KB".
+# One run: "cpu-seconds wall-seconds peak-KB", the CPU time to the microsecond.
 run() {
-  /usr/bin/time -f "%U %S %e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
+  "$meter" -e "$work/err" "$@" || {
     echo "Falló: $*" >&2
     cat "$work/err" >&2
     exit 1
   }
-  awk '{printf "%.3f %.3f %d\n", $1 + $2, $3, $4}' "$work/time"
 }
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # Pairs `reference` (a command) and `job` (a command), after a warm-up of each; `prepare`
-# runs before every run of either. Prints "cpu-ratio memory-ratio job-cpu reference-cpu
+# runs before every run of either; `count` pairs (the option's number unless given). Prints "cpu-ratio memory-ratio job-cpu reference-cpu
 # job-wall reference-wall", medians over the pairs, then the lowest and highest CPU ratio
 # of a pair.
 paired() {
-  local prepare=$1 reference=$2 job=$3
+  local prepare=$1 reference=$2 job=$3 count=${4:-$pairs}
   eval "$prepare"; run $job >/dev/null; eval "$prepare"; run $reference >/dev/null
   : >"$work/pairs"
-  for _ in $(seq "$pairs"); do
+  for _ in $(seq "$count"); do
     eval "$prepare"
     read -r rc rw rm < <(run $reference)
     eval "$prepare"
@@ -147,19 +148,22 @@ for shape in dispersa compartida semanal; do
     fi
   done
   # The growth pairs the two sizes run by run too: the job on the whole school against the
-  # job on half of it, so that a slower stretch of the machine weighs on both alike.
+  # job on half of it, so that a slower stretch of the machine weighs on both alike. A
+  # ratio of two runs of a fraction of a second is noisier than one against xmllint: twice
+  # as many pairs, and one more.
+  growthPairs=$((pairs * 2 + 1))
   small="$work/$shape-$((sessions / 2))" large="$work/$shape-$sessions"
   read -r ig _ _ _ _ _ iglo ighi < <(paired ":" "$cli importar $small/centro.xml --dir $small/DTEMP" \
-    "$cli importar $large/centro.xml --dir $large/DTEMP")
+    "$cli importar $large/centro.xml --dir $large/DTEMP" "$growthPairs")
   read -r eg _ _ _ _ _ eglo eghi < <(paired "rm -rf '$small/DTEMP' '$large/DTEMP'" \
     "$cli exportar $small/centro.xml --dir $small/DTEMP $frames" \
-    "$cli exportar $large/centro.xml --dir $large/DTEMP $frames")
+    "$cli exportar $large/centro.xml --dir $large/DTEMP $frames" "$growthPairs")
   check "crecimiento de exportar al doblar" "$(awk "BEGIN{print $eg / 2}")" 1.10 \
     "$(awk "BEGIN{printf \"%.2f %.2f\", $eglo / 2, $eghi / 2}")"
   check "crecimiento de importar al doblar" "$(awk "BEGIN{print $ig / 2}")" 1.10 \
     "$(awk "BEGIN{printf \"%.2f %.2f\", $iglo / 2, $ighi / 2}")"
   read -r hg _ _ _ _ _ hglo hghi < <(paired ":" "$cli horario $small/ResultadoVestrancentro.xml" \
-    "$cli horario $large/ResultadoVestrancentro.xml")
+    "$cli horario $large/ResultadoVestrancentro.xml" "$growthPairs")
   check "crecimiento del horario al doblar" "$(awk "BEGIN{print $hg / 2}")" 1.10 \
     "$(awk "BEGIN{printf \"%.2f %.2f\", $hglo / 2, $hghi / 2}")"
 done
