@@ -6,7 +6,6 @@
 // worked out the first time it is seen and found again by the bytes it is stored as.
 
 #include <cstdint>
-#include <deque>
 #include <string_view>
 
 #include "store/table/table.hpp"
@@ -21,26 +20,23 @@ class ValoresDeSoluc {
 
   // The value the current row of `soluc` stores in the field: its meaning, its number
   // (0 for the first value seen), and whether it is new (its meaning is then the caller's
-  // to fill in). The reference holds while the object lives.
+  // to fill in). The reference holds until the next call: the meaning lives beside its
+  // key, so that a look-up reads one entry.
   struct Visto {
     Valor& valor;
     std::uint32_t numero;
     bool nuevo;
   };
   Visto de(const Table& soluc) {
-    const std::string_view guardado = soluc.storedValue(*campo_);
-    const auto siguiente = static_cast<std::uint32_t>(valores_.size());
-    const std::uint32_t n = indices_.tryEmplace(guardado, siguiente);
-    if (n != siguiente) return {valores_[n], n, false};
-    return {valores_.emplace_back(), n, true};
+    const auto [n, nuevo] = valores_.insert(soluc.storedValue(*campo_), Valor{});
+    return {valores_.valueAt(n), static_cast<std::uint32_t>(n), nuevo};
   }
 
   const dbase::Field& campo() const { return *campo_; }
 
  private:
   const dbase::Field* campo_;
-  TextMap<std::uint32_t> indices_;
-  std::deque<Valor> valores_;
+  TextMap<Valor> valores_;
 };
 
 }  // namespace vestran

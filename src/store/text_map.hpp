@@ -21,12 +21,18 @@ class TextMap {
  public:
   // Adds the pair unless the key is there already; the value under the key either way.
   Value& tryEmplace(std::string_view key, Value value) {
+    return entries_[insert(key, std::move(value)).first].value;
+  }
+
+  // Adds the pair unless the key is there already: the key's place in the order of adding,
+  // and whether it was added now.
+  std::pair<std::size_t, bool> insert(std::string_view key, Value value) {
     const std::uint64_t h = hash(key);
-    if (const std::size_t k = lookup(key, h); k != kNone) return entries_[k].value;
+    if (const std::size_t k = lookup(key, h); k != kNone) return {k, false};
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
     entries_.push_back({std::string(key), h, std::move(value)});
     place(entries_.size() - 1);
-    return entries_.back().value;
+    return {entries_.size() - 1, true};
   }
 
   // The value under the key; nullptr when there is none.
@@ -36,8 +42,9 @@ class TextMap {
   }
 
   std::size_t size() const { return entries_.size(); }
-  // The key added i-th.
+  // The key added i-th, and its value.
   const std::string& keyAt(std::size_t i) const { return entries_[i].key; }
+  Value& valueAt(std::size_t i) { return entries_[i].value; }
 
   // Room for `count` entries without growing.
   void reserve(std::size_t count) {
