@@ -470,22 +470,28 @@ std::int64_t Table::integer(std::string_view name) const {
   }
 }
 
-std::string Table::storedKey(const dbase::Field& f, std::string_view record) const {
+void Table::appendStoredKey(std::string& key, const dbase::Field& f,
+                            std::string_view record) const {
   const std::string_view raw = value(f, record);
-  if (f.type == 'C') return std::string(dbase::characterKey(raw));
-  return dbase::readText(f, header_.variant, raw, codePage_);
+  if (f.type == 'C') {
+    TableIndex::appendToKey(key, dbase::characterKey(raw));
+  } else {
+    TableIndex::appendToKey(key, dbase::readText(f, header_.variant, raw, codePage_));
+  }
 }
 
-std::string Table::searchKey(const dbase::Field& f, std::string_view value) const {
-  if (f.type == 'C') return std::string(dbase::characterKey(codePage_.encode(value)));
-  return std::string(value);
+void Table::appendSearchKey(std::string& key, const dbase::Field& f, std::string_view value) const {
+  if (f.type == 'C') {
+    TableIndex::appendToKey(key, dbase::characterKey(codePage_.encode(value)));
+  } else {
+    TableIndex::appendToKey(key, value);
+  }
 }
 
 std::string Table::rowKey(const TableIndex& idx, std::string_view record) const {
-  std::vector<std::string> values;
-  values.reserve(idx.fields().size());
-  for (const dbase::Field* f : idx.fields()) values.push_back(storedKey(*f, record));
-  return TableIndex::key(values);
+  std::string key = idx.emptyKey();
+  for (const dbase::Field* f : idx.fields()) appendStoredKey(key, *f, record);
+  return key;
 }
 
 std::vector<const dbase::Field*> Table::fieldList(std::string_view names) const {
@@ -524,10 +530,10 @@ bool Table::locate(std::string_view names, std::initializer_list<std::string_vie
     throw std::logic_error("locate() on " + name_ + " with " + std::to_string(idx.fields().size()) +
                            " fields and " + std::to_string(values.size()) + " values");
   }
-  std::vector<std::string> parts;
+  std::string key = idx.emptyKey();
   auto value = values.begin();
-  for (const dbase::Field* f : idx.fields()) parts.push_back(searchKey(*f, *value++));
-  const auto found = idx.find(TableIndex::key(parts), keyOfRow(idx));
+  for (const dbase::Field* f : idx.fields()) appendSearchKey(key, *f, *value++);
+  const auto found = idx.find(key, keyOfRow(idx));
   if (!found) return false;
   position_ = *found;
   return true;

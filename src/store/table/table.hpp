@@ -166,8 +166,9 @@ class Table {
   void set(const dbase::Field& f, const std::string& bytes);
   std::size_t pendingRowNumber() const;
   ErrorPlace placeOf(const dbase::Field& f, std::size_t row) const;
-  std::string storedKey(const dbase::Field& f, std::string_view record) const;
-  std::string searchKey(const dbase::Field& f, std::string_view value) const;
+  // Add to an index key the value a record stores, or the value a caller searches for.
+  void appendStoredKey(std::string& key, const dbase::Field& f, std::string_view record) const;
+  void appendSearchKey(std::string& key, const dbase::Field& f, std::string_view value) const;
   std::vector<const dbase::Field*> fieldList(std::string_view names) const;
   // The index over `names` as a caller spells them ("CASIG;CGRUP"), built on first use.
   TableIndex& index(std::string_view names);

@@ -23,13 +23,21 @@ class TableIndex {
   // Makes a row's key, as key() makes it from the row's values.
   using KeyOfRow = std::function<std::string(std::size_t row)>;
 
-  explicit TableIndex(std::vector<const dbase::Field*> fields) : fields_(std::move(fields)) {}
+  explicit TableIndex(std::vector<const dbase::Field*> fields) : fields_(std::move(fields)) {
+    for (const dbase::Field* f : fields_) keyRoom_ += f->width + kRoomForLength;
+  }
 
   // The fields, in the order their values make up a key.
   const std::vector<const dbase::Field*>& fields() const { return fields_; }
+  // An empty key with room for the fields' values, as most keys need.
+  std::string emptyKey() const {
+    std::string key;
+    key.reserve(keyRoom_);
+    return key;
+  }
 
-  // The key of the fields' values, one per field.
-  static std::string key(const std::vector<std::string>& values);
+  // Adds one field's value to a key made of the fields' values in order.
+  static void appendToKey(std::string& key, std::string_view value);
 
   // Adds a row; an earlier row with the same key stays the one found.
   void add(std::size_t row, std::string_view key, const KeyOfRow& keyOfRow);
@@ -37,15 +45,22 @@ class TableIndex {
   void reserve(std::size_t rows);
 
  private:
+  // Eight bytes a slot, so that the index of a large table stays small enough for the
+  // processor's caches: the high half of the key's hash, which also places the slot, and
+  // the row. A table holds fewer rows than 2^32 - 1 (its header counts them in 32 bits).
   struct Slot {
-    std::uint64_t hash = 0;
-    std::uint64_t row = 0;  // + 1; 0 for an empty slot
+    std::uint32_t tag = 0;
+    std::uint32_t row = 0;  // + 1; 0 for an empty slot
   };
+  static std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
   // The slot that holds the key, or the empty one where it would go.
-  std::size_t slotOf(std::string_view key, std::uint64_t hash, const KeyOfRow& keyOfRow) const;
+  std::size_t slotOf(std::string_view key, std::uint32_t tag, const KeyOfRow& keyOfRow) const;
   void rehash(std::size_t slotCount);
 
+  static constexpr std::size_t kRoomForLength = 4;  // "10:"
+
   std::vector<const dbase::Field*> fields_;
+  std::size_t keyRoom_ = 0;
   std::vector<Slot> slots_;  // at most half full; a power of two of them
   std::size_t rows_ = 0;
 };
