@@ -7,6 +7,7 @@
 #include "comun/Mensajes.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/errors.hpp"
+#include "store/number_map.hpp"
 #include "store/os/paths.hpp"
 #include "store/text.hpp"
 #include "store/xml/compact_document.hpp"
@@ -53,6 +54,35 @@ class Indice {
 struct SesionDelDocumento {
   std::string materia;
   std::optional<std::size_t> grupo, profesor;
+};
+
+// The document's sessions by identifier: by its number when it is one, as the tables keep
+// it (" 12" and "012" are session 12), else by its text. The first of an identifier counts.
+class SesionesDelDocumento {
+ public:
+  void anadir(std::string_view id, SesionDelDocumento sesion) {
+    const auto siguiente = static_cast<std::uint32_t>(sesiones_.size());
+    const auto numero = entero(id);
+    const bool nueva = numero ? porNumero_.tryEmplace(clave(*numero), siguiente).second
+                              : porTexto_.try_emplace(trim(id), siguiente).second;
+    if (nueva) sesiones_.push_back(std::move(sesion));
+  }
+  const SesionDelDocumento* de(const std::string& id) const {
+    const std::uint32_t* i = nullptr;
+    if (const auto numero = entero(id)) {
+      i = porNumero_.find(clave(*numero));
+    } else if (const auto t = porTexto_.find(id); t != porTexto_.end()) {
+      i = &t->second;
+    }
+    return i ? &sesiones_[*i] : nullptr;
+  }
+
+ private:
+  static std::uint64_t clave(std::int32_t n) { return static_cast<std::uint32_t>(n); }
+
+  std::vector<SesionDelDocumento> sesiones_;
+  NumberMap<std::uint32_t> porNumero_;
+  std::unordered_map<std::string, std::uint32_t> porTexto_;
 };
 
 // Numbers for the clash check: the ficha's index + 1, 0 for none.
@@ -140,7 +170,7 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
   }
 
   // The sessions, and the hours each group and teacher asks for.
-  std::unordered_map<std::string, SesionDelDocumento> sesiones;
+  SesionesDelDocumento sesiones;
   for (const CompactElement& s : d.select(kRutaSesiones)) {
     const auto id = s.firstAttribute();
     if (!id) continue;
@@ -158,10 +188,7 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
       Ficha& f = h.fichas_[indice(vista)][*quien];
       f.horasPedidas = f.horasPedidas.value_or(0) + horas;
     }
-    // Its identifier as the tables keep it: a number, when it is one.
-    const auto idNumerico = entero(id->value);
-    sesiones.try_emplace(idNumerico ? std::to_string(*idNumerico) : trim(id->value),
-                         std::move(sesion));
+    sesiones.anadir(id->value, std::move(sesion));
   }
 
   // The lessons, joined to all of that.
@@ -179,13 +206,12 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
       const CompactElement aula = t.child("aula");
       c.idSesion = trim(aula.child("sesion").text());
       const std::string profesorDelTramo = trim(aula.child("profesor").text());
-      const auto idNumerico = entero(c.idSesion);
-      const auto s = sesiones.find(idNumerico ? std::to_string(*idNumerico) : c.idSesion);
-      if (!c.idSesion.empty() && s != sesiones.end()) {
+      const SesionDelDocumento* s = sesiones.de(c.idSesion);
+      if (!c.idSesion.empty() && s) {
         c.sesionConocida = true;
-        c.materia = s->second.materia;
-        c.grupo = s->second.grupo;
-        c.profesor = s->second.profesor;
+        c.materia = s->materia;
+        c.grupo = s->grupo;
+        c.profesor = s->profesor;
       }
       if (!c.profesor && !profesorDelTramo.empty()) {
         c.profesor = profesores.de(profesorDelTramo);
