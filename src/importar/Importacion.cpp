@@ -346,6 +346,7 @@ class Importacion {
   struct Codigo {
     std::string texto;
     std::optional<std::uint32_t> numero;  // in codigos_, once a lesson written names it
+    std::optional<std::string> enAsig;    // its part of a search of ASIGT, once made
   };
   struct Profesor : Codigo {
     std::string elemento;  // <profesor>…</profesor>
@@ -582,8 +583,17 @@ class Importacion {
     const auto [n, nueva] = sesionesVistas_.de(c.asignaturaVista, c.grupoVisto, c.profesorVisto);
     if (!nueva) return sesiones_[n];
     Sesion s;
-    if (t.asig.locate("CASIG;CGRUP;CPROF", {c.asignatura.texto, c.grupo.texto, c.profesor.texto}) ||
-        t.asig.locate("CASIG;CGRUP", {c.asignatura.texto, c.grupo.texto})) {
+    // The codes' parts of the key are made once each, not once for each of their sessions.
+    const auto parte = [&](Codigo& codigo, std::string_view campo) -> const std::string& {
+      if (!codigo.enAsig) codigo.enAsig = t.asig.keyPart(campo, codigo.texto);
+      return *codigo.enAsig;
+    };
+    std::string clave = parte(c.asignatura, "CASIG");
+    clave += parte(c.grupo, "CGRUP");
+    const std::size_t sinProfesor = clave.size();
+    clave += parte(c.profesor, "CPROF");
+    if (t.asig.locateKey("CASIG;CGRUP;CPROF", clave) ||
+        t.asig.locateKey("CASIG;CGRUP", std::string_view(clave).substr(0, sinProfesor))) {
       s.enTablas = true;
       const std::string clSesion = t.asig.text("CL_SESION");
       try {

@@ -124,6 +124,19 @@ TEST_P(TableTest, SearchFindsTheFirstRowInStoredOrderExactlyAndCaseSensitively) 
   EXPECT_FALSE(t.locate("COD", {"Mat1"}));
   EXPECT_FALSE(t.locate("COD", {"MAT"}));  // whole values only
   EXPECT_EQ(t.text("DNI"), "1");           // a failed search leaves the position
+
+  // The same searches with keys joined from parts made once.
+  const auto clave = [&](const char* cod, const char* hora) {
+    return t.keyPart("COD", cod) + t.keyPart("CL_HORADESDE", hora);
+  };
+  ASSERT_TRUE(t.locateKey("COD;CL_HORADESDE", clave("mat1", "1A")));
+  EXPECT_EQ(t.text("DNI"), "3");
+  ASSERT_TRUE(t.locateKey("COD;CL_HORADESDE", clave("MAT1", "1A")));
+  EXPECT_EQ(t.text("DNI"), "0");
+  EXPECT_FALSE(t.locateKey("COD;CL_HORADESDE", clave("MAT1", "1C")));
+  EXPECT_FALSE(
+      t.locateKey("COD;CL_HORADESDE", t.keyPart("CL_HORADESDE", "1A") + t.keyPart("COD", "MAT1")));
+  EXPECT_EQ(t.text("DNI"), "0");
 }
 
 TEST_P(TableTest, SearchComparesAsTheTableHoldsTheTextWithoutCuttingIt) {
@@ -171,6 +184,7 @@ TEST_P(TableTest, TheTableItsSearchAndTheMemoryOfWhatWasWrittenAgreeOnEveryText)
       guardada = guardada || plannerKeyOfSearched(x) == plannerKeyOfStored(y, campo.width);
     }
     ASSERT_EQ(t.locate("COD", {x}), guardada);
+    ASSERT_EQ(t.locateKey("COD", t.keyPart("COD", x)), guardada);
     if (guardada) {
       EXPECT_EQ(plannerKeyOfSearched(x), plannerKeyOfSearched(t.text("COD")));
     }

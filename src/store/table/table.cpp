@@ -533,6 +533,21 @@ bool Table::locate(std::string_view names, std::initializer_list<std::string_vie
   std::string key = idx.emptyKey();
   auto value = values.begin();
   for (const dbase::Field* f : idx.fields()) appendSearchKey(key, *f, *value++);
+  return locateIn(idx, key);
+}
+
+std::string Table::keyPart(std::string_view name, std::string_view value) const {
+  std::string part;
+  appendSearchKey(part, field(name), value);
+  return part;
+}
+
+bool Table::locateKey(std::string_view names, std::string_view key) {
+  postIfPending();
+  return locateIn(index(names), key);
+}
+
+bool Table::locateIn(const TableIndex& idx, std::string_view key) {
   const auto found = idx.find(key, keyOfRow(idx));
   if (!found) return false;
   position_ = *found;

@@ -150,6 +150,11 @@ class Table {
   // Returns false, leaving the position alone, when no row matches. Uses an index kept in
   // memory, so a search does not scan the table.
   bool locate(std::string_view fields, std::initializer_list<std::string_view> values);
+  // For many searches that share values: a value's part of a search key, made once, and
+  // the search with a key joined from such parts, one per field in the order `fields`
+  // names them. locate(f, {a, b}) is locateKey(f, keyPart(fa, a) + keyPart(fb, b)).
+  std::string keyPart(std::string_view field, std::string_view value) const;
+  bool locateKey(std::string_view fields, std::string_view key);
 
   // Texts whose characters the code page could not hold, in the order they were set.
   const std::vector<Substitution>& substitutions() const { return substitutions_; }
@@ -172,6 +177,7 @@ class Table {
   std::vector<const dbase::Field*> fieldList(std::string_view names) const;
   // The index over `names` as a caller spells them ("CASIG;CGRUP"), built on first use.
   TableIndex& index(std::string_view names);
+  bool locateIn(const TableIndex& index, std::string_view key);
   std::string rowKey(const TableIndex& index, std::string_view record) const;
   // How the index makes a stored row's key again.
   TableIndex::KeyOfRow keyOfRow(const TableIndex& index) const;
