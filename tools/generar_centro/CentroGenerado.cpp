@@ -102,9 +102,15 @@ std::string documentoDeCentroCompartido(int sesiones) {
          n(i % 100) + "</unidad></grupo>";
   }
   s += "</grupos><sesionesLectivas>";
+  // The sessions of a group, one after another every `grupos` sessions, have subjects one
+  // after another: no two sessions share subject, group and teacher (while a group has no
+  // more sessions than there are subjects), as in a school, at any size. Subject i % materias
+  // would share them by how the counts divide: 2.3 sessions a triple at 60,000 sessions,
+  // one at 120,000, so that doubling the school changed what it is made of.
   for (int i = 0; i < sesiones; ++i) {
-    s += "<sesion id=\"" + n(i + 1) + "\"><materia>" + materia(i % materias) +
-         "</materia><profesor>PÑ" + n(i % profesores) + "</profesor><grupo>" + grupo(i % grupos) +
+    s += "<sesion id=\"" + n(i + 1) + "\"><materia>" +
+         materia((i % grupos + i / grupos) % materias) + "</materia><profesor>PÑ" +
+         n(i % profesores) + "</profesor><grupo>" + grupo(i % grupos) +
          "</grupo><distribucionSemanal><distribucionVariable><numSesiones>" + n(i % 5 + 1) +
          "</numSesiones></distribucionVariable></distribucionSemanal><tarea>" +
          (i % 9 == 0 ? "Guardia" : "") + "</tarea></sesion>";
