@@ -4,6 +4,8 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <unordered_map>
@@ -266,6 +268,7 @@ CompactDocument CompactDocument::of(const Document& tree) {
 
 CompactDocument CompactDocument::parse(std::string_view bytes) {
   CompactDocument d;
+  d.reserveFor(bytes.size());
   CompactBuilder b(d);
   detail::ParseOutcome outcome = detail::parseGuarded(
       bytes, bytes.size(),
@@ -283,6 +286,8 @@ CompactDocument CompactDocument::parse(std::string_view bytes) {
 CompactDocument CompactDocument::parseFile(const std::filesystem::path& path,
                                            const std::function<void(std::string_view)>& seen) {
   CompactDocument d;
+  std::error_code ec;
+  if (const std::uintmax_t bytes = std::filesystem::file_size(path, ec); !ec) d.reserveFor(bytes);
   CompactBuilder b(d);
   std::string start;
   detail::ParseOutcome outcome = detail::parseFileGuarded(
@@ -307,6 +312,22 @@ CompactDocument CompactDocument::load(const std::filesystem::path& path) {
     d.problem_ = detail::outOfMemoryProblem();
   }
   return d;
+}
+
+void CompactDocument::reserveFor(std::uintmax_t bytes) {
+  // Exchange documents and their results lay out a node for every 18 to 25 bytes, an
+  // attribute for every 50 to 100 and a fifth to a third of their bytes as text. What is
+  // reserved and never written takes no memory; a document beyond the estimate grows from it.
+  const auto share = [bytes](std::uintmax_t per) {
+    return static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / per + 1, kNone));
+  };
+  try {
+    nodes_.reserve(share(16));
+    attributes_.reserve(share(40));
+    texts_.reserve(share(2));
+  } catch (const std::bad_alloc&) {
+    // Room is only a saving: the parse asks for what it needs as it goes.
+  }
 }
 
 CompactDocument CompactDocument::finished(std::optional<LoadProblem> problem) {

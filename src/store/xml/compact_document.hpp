@@ -111,6 +111,9 @@ class CompactDocument {
     std::uint32_t size = 0;
   };
 
+  // Room made once for what a document of that many bytes lays out, so that the arrays are
+  // not copied over and again as they grow.
+  void reserveFor(std::uintmax_t bytes);
   // This document as laid out, or an empty one when the parse found a problem.
   CompactDocument finished(std::optional<LoadProblem> problem);
   const Node& node(std::uint32_t i) const { return nodes_[i]; }
