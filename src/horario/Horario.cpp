@@ -10,6 +10,7 @@
 #include "store/number_map.hpp"
 #include "store/os/paths.hpp"
 #include "store/text.hpp"
+#include "store/text_map.hpp"
 #include "store/xml/compact_document.hpp"
 
 namespace vestran {
@@ -36,19 +37,19 @@ std::string hhmm(const std::string& hora) { return firstChars(hora, 5); }
 class Indice {
  public:
   explicit Indice(std::vector<Ficha>& fichas) : fichas_(fichas) {}
-  std::size_t anadir(std::string nombre, std::string codigo) {
-    const auto [it, nuevo] = porCodigo_.try_emplace(codigo, fichas_.size());
-    if (nuevo) fichas_.push_back({std::move(nombre), codigo, {}, {}, 0, {}});
-    return it->second;
+  std::size_t anadir(const std::string& nombre, const std::string& codigo) {
+    const auto [k, nuevo] = porCodigo_.insert(codigo, fichas_.size());
+    if (nuevo) fichas_.push_back({nombre, codigo, {}, {}, 0, {}});
+    return porCodigo_.valueAt(k);
   }
   std::optional<std::size_t> de(const std::string& codigo) const {
-    const auto it = porCodigo_.find(codigo);
-    return it == porCodigo_.end() ? std::nullopt : std::optional(it->second);
+    const std::size_t* i = porCodigo_.find(codigo);
+    return i ? std::optional(*i) : std::nullopt;
   }
 
  private:
   std::vector<Ficha>& fichas_;
-  std::unordered_map<std::string, std::size_t> porCodigo_;
+  TextMap<std::size_t> porCodigo_;  // flat: looked up for every session and lesson
 };
 
 struct SesionDelDocumento {
