@@ -193,8 +193,14 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
   }
 
   // The lessons, joined to all of that.
+  const std::vector<CompactElement> horarios = d.select("/datosGHC/horario");
+  std::size_t tramos = 0;
+  for (const CompactElement& horarioEntero : horarios)
+    tramos += horarioEntero.countChildren("tramo");
   std::vector<ClaseEnHueco> huecos;
-  for (const CompactElement& horarioEntero : d.select("/datosGHC/horario")) {
+  huecos.reserve(tramos);
+  h.clases_.reserve(tramos);
+  for (const CompactElement& horarioEntero : horarios) {
     for (CompactElement t = horarioEntero.firstChildElement(); t; t = t.nextSiblingElement()) {
       if (!t.hasName("tramo")) continue;
       ClaseDelHorario c;
