@@ -63,10 +63,10 @@ run() {
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-# Pairs `reference` (a command) and `job` (a command), after a warm-up of each; `prepare`
-# runs before every run of either; `count` pairs (the option's number unless given). Prints "cpu-ratio memory-ratio job-cpu reference-cpu
-# job-wall reference-wall", medians over the pairs, then the lowest and highest CPU ratio
-# of a pair.
+# Pairs `reference` (a command) and `job` (a command), `count` times (--pares unless
+# given), after a warm-up of each; `prepare` runs before every run of either. Prints
+# "cpu-ratio memory-ratio job-cpu reference-cpu job-wall reference-wall", medians over the
+# pairs, then the lowest and highest CPU ratio of a pair.
 paired() {
   local prepare=$1 reference=$2 job=$3 count=${4:-$pairs}
   eval "$prepare"; run $job >/dev/null; eval "$prepare"; run $reference >/dev/null

@@ -20,7 +20,7 @@ namespace vestran {
 
 class TableIndex {
  public:
-  // Makes a row's key, as key() makes it from the row's values.
+  // Makes a row's key, its values joined by appendToKey() in the order of fields().
   using KeyOfRow = std::function<std::string(std::size_t row)>;
 
   explicit TableIndex(std::vector<const dbase::Field*> fields) : fields_(std::move(fields)) {
