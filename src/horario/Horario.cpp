@@ -230,18 +230,30 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
       } else if (const auto anonima = aula.attribute("anonima")) {
         c.aulaGenerica = trim(*anonima);
       }
-      const std::size_t i = h.clases_.size();
-      for (const auto& [vista, ficha] :
-           {std::pair{Vista::grupos, c.grupo}, std::pair{Vista::profesores, c.profesor},
-            std::pair{Vista::aulas, c.aula}}) {
-        if (!ficha) continue;
-        Ficha& f = h.fichas_[indice(vista)][*ficha];
-        f.clases.push_back(i);
-        if (c.sesionConocida) ++f.horasColocadas;
-      }
       huecos.push_back({c.marco ? static_cast<std::uint32_t>(*c.marco + 1) : 0, c.dia, c.indice,
                         numero(c.profesor), numero(c.grupo), numero(c.aula)});
       h.clases_.push_back(std::move(c));
+    }
+  }
+
+  // Each ficha's lessons, in document order: counted first, so that each list is made once
+  // rather than grown lesson by lesson.
+  for (const Vista vista : {Vista::grupos, Vista::profesores, Vista::aulas}) {
+    const auto numeroEn = [vista](const ClaseEnHueco& x) {
+      return vista == Vista::grupos ? x.grupo : vista == Vista::profesores ? x.profesor : x.aula;
+    };
+    std::vector<Ficha>& fichas = h.fichas_[indice(vista)];
+    std::vector<std::uint32_t> cuantas(fichas.size());
+    for (const ClaseEnHueco& x : huecos) {
+      if (const std::uint32_t n = numeroEn(x)) ++cuantas[n - 1];
+    }
+    for (std::size_t k = 0; k < fichas.size(); ++k) fichas[k].clases.reserve(cuantas[k]);
+    for (std::size_t i = 0; i < huecos.size(); ++i) {
+      const std::uint32_t n = numeroEn(huecos[i]);
+      if (n == 0) continue;
+      Ficha& f = fichas[n - 1];
+      f.clases.push_back(i);
+      if (h.clases_[i].sesionConocida) ++f.horasColocadas;
     }
   }
 
