@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 
 #include "comun/Mensajes.hpp"
@@ -37,24 +38,39 @@ std::string hhmm(const std::string& hora) { return firstChars(hora, 5); }
 class Indice {
  public:
   explicit Indice(std::vector<Ficha>& fichas) : fichas_(fichas) {}
-  std::size_t anadir(const std::string& nombre, const std::string& codigo) {
-    const auto [k, nuevo] = porCodigo_.insert(codigo, fichas_.size());
+  std::uint32_t anadir(const std::string& nombre, const std::string& codigo) {
+    const auto [k, nuevo] = porCodigo_.insert(codigo, static_cast<std::uint32_t>(fichas_.size()));
     if (nuevo) fichas_.push_back({nombre, codigo, {}, {}, 0, {}});
     return porCodigo_.valueAt(k);
   }
-  std::optional<std::size_t> de(const std::string& codigo) const {
-    const std::size_t* i = porCodigo_.find(codigo);
+  std::optional<std::uint32_t> de(const std::string& codigo) const {
+    const std::uint32_t* i = porCodigo_.find(codigo);
     return i ? std::optional(*i) : std::nullopt;
   }
 
  private:
   std::vector<Ficha>& fichas_;
-  TextMap<std::size_t> porCodigo_;  // flat: looked up for every session and lesson
+  TextMap<std::uint32_t> porCodigo_;  // flat: looked up for every session and lesson
+};
+
+// The lessons' texts, each kept once and named by its number; the empty text is 0.
+class Textos {
+ public:
+  explicit Textos(std::vector<std::string>& textos) : textos_(textos) { guardar(""); }
+  std::uint32_t guardar(std::string_view texto) {
+    const auto [k, nuevo] = porTexto_.insert(texto, static_cast<std::uint32_t>(textos_.size()));
+    if (nuevo) textos_.emplace_back(texto);
+    return porTexto_.valueAt(k);
+  }
+
+ private:
+  std::vector<std::string>& textos_;
+  TextMap<std::uint32_t> porTexto_;
 };
 
 struct SesionDelDocumento {
-  std::string materia;
-  std::optional<std::size_t> grupo, profesor;
+  std::uint32_t materia = 0;  // in the timetable's texts
+  std::optional<std::uint32_t> grupo, profesor;
 };
 
 // The document's sessions by identifier: by its number when it is one, as the tables keep
@@ -87,9 +103,7 @@ class SesionesDelDocumento {
 };
 
 // Numbers for the clash check: the ficha's index + 1, 0 for none.
-std::uint32_t numero(const std::optional<std::size_t>& ficha) {
-  return ficha ? static_cast<std::uint32_t>(*ficha + 1) : 0;
-}
+std::uint32_t numero(const std::optional<std::uint32_t>& ficha) { return ficha ? *ficha + 1 : 0; }
 
 }  // namespace
 
@@ -170,12 +184,16 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
     aulas.anadir(n, n);
   }
 
-  // The sessions, and the hours each group and teacher asks for.
+  // The sessions, and the hours each group and teacher asks for: added up apart from the
+  // fichas, in a few bytes each, and handed to them once. Reaching into the fichas for
+  // every session is what would make a large school slower than its size.
+  Textos textos(h.textos_);
   SesionesDelDocumento sesiones;
+  std::vector<std::optional<int>> pedidas[2];  // by group's and by teacher's number
   for (const CompactElement& s : d.select(kRutaSesiones)) {
     const auto id = s.firstAttribute();
     if (!id) continue;
-    SesionDelDocumento sesion{textoDe(s, "materia"), {}, {}};
+    SesionDelDocumento sesion{textos.guardar(textoDe(s, "materia")), {}, {}};
     const std::string grupo = textoDe(s, "grupo");
     const std::string profesor = textoDe(s, "profesor");
     if (!grupo.empty()) sesion.grupo = grupos.anadir(grupo, grupo);
@@ -186,10 +204,16 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
     for (const auto& [vista, quien] :
          {std::pair{Vista::grupos, sesion.grupo}, std::pair{Vista::profesores, sesion.profesor}}) {
       if (!quien) continue;
-      Ficha& f = h.fichas_[indice(vista)][*quien];
-      f.horasPedidas = f.horasPedidas.value_or(0) + horas;
+      std::vector<std::optional<int>>& p = pedidas[indice(vista)];
+      if (*quien >= p.size()) p.resize(*quien + 1);
+      p[*quien] = p[*quien].value_or(0) + horas;
     }
-    sesiones.anadir(id->value, std::move(sesion));
+    sesiones.anadir(id->value, sesion);
+  }
+  for (const Vista vista : {Vista::grupos, Vista::profesores}) {
+    const std::vector<std::optional<int>>& p = pedidas[indice(vista)];
+    std::vector<Ficha>& fichas = h.fichas_[indice(vista)];
+    for (std::size_t k = 0; k < p.size(); ++k) fichas[k].horasPedidas = p[k];
   }
 
   // The lessons, joined to all of that.
@@ -207,18 +231,23 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
       c.linea = t.line();
       c.dia = entero(t.attribute("dia").value_or("")).value_or(-1);
       c.indice = entero(t.attribute("indice").value_or("")).value_or(-1);
-      c.marcoId = t.attribute("marco").value_or("");
-      if (const auto m = marcoPorId.find(trim(c.marcoId)); m != marcoPorId.end())
-        c.marco = m->second;
+      const std::string marcoId = t.attribute("marco").value_or("");
+      if (const auto m = marcoPorId.find(trim(marcoId)); m != marcoPorId.end()) {
+        c.marco = static_cast<std::uint32_t>(m->second);
+      } else {
+        c.marcoDesconocido = textos.guardar(marcoId);
+      }
       const CompactElement aula = t.child("aula");
-      c.idSesion = trim(aula.child("sesion").text());
+      const std::string idSesion = trim(aula.child("sesion").text());
       const std::string profesorDelTramo = trim(aula.child("profesor").text());
-      const SesionDelDocumento* s = sesiones.de(c.idSesion);
-      if (!c.idSesion.empty() && s) {
+      const SesionDelDocumento* s = idSesion.empty() ? nullptr : sesiones.de(idSesion);
+      if (s) {
         c.sesionConocida = true;
         c.materia = s->materia;
         c.grupo = s->grupo;
         c.profesor = s->profesor;
+      } else {
+        c.sesionDesconocida = textos.guardar(idSesion);
       }
       if (!c.profesor && !profesorDelTramo.empty()) {
         c.profesor = profesores.de(profesorDelTramo);
@@ -226,34 +255,41 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
       }
       if (const auto id = aula.attribute("id")) {
         c.aula = aulas.de(trim(*id));
-        if (!c.aula) c.aulaDesconocida = trim(*id);
+        if (!c.aula) c.aulaDesconocida = textos.guardar(trim(*id));
       } else if (const auto anonima = aula.attribute("anonima")) {
-        c.aulaGenerica = trim(*anonima);
+        c.aulaGenerica = textos.guardar(trim(*anonima));
       }
-      huecos.push_back({c.marco ? static_cast<std::uint32_t>(*c.marco + 1) : 0, c.dia, c.indice,
-                        numero(c.profesor), numero(c.grupo), numero(c.aula)});
-      h.clases_.push_back(std::move(c));
+      huecos.push_back(
+          {numero(c.marco), c.dia, c.indice, numero(c.profesor), numero(c.grupo), numero(c.aula)});
+      h.clases_.push_back(c);
     }
   }
 
-  // Each ficha's lessons, in document order: counted first, so that each list is made once
-  // rather than grown lesson by lesson.
+  // Each ficha's lessons, in document order, and its hours placed: counted and laid out
+  // ficha after ficha in one flat array, then handed to the fichas in one pass, for the
+  // same reason as the hours asked for.
   for (const Vista vista : {Vista::grupos, Vista::profesores, Vista::aulas}) {
     const auto numeroEn = [vista](const ClaseEnHueco& x) {
       return vista == Vista::grupos ? x.grupo : vista == Vista::profesores ? x.profesor : x.aula;
     };
     std::vector<Ficha>& fichas = h.fichas_[indice(vista)];
-    std::vector<std::uint32_t> cuantas(fichas.size());
-    for (const ClaseEnHueco& x : huecos) {
-      if (const std::uint32_t n = numeroEn(x)) ++cuantas[n - 1];
-    }
-    for (std::size_t k = 0; k < fichas.size(); ++k) fichas[k].clases.reserve(cuantas[k]);
+    std::vector<std::uint32_t> desde(fichas.size() + 1);  // where each ficha's lessons start
+    std::vector<int> colocadas(fichas.size());
     for (std::size_t i = 0; i < huecos.size(); ++i) {
       const std::uint32_t n = numeroEn(huecos[i]);
       if (n == 0) continue;
-      Ficha& f = fichas[n - 1];
-      f.clases.push_back(i);
-      if (h.clases_[i].sesionConocida) ++f.horasColocadas;
+      ++desde[n];
+      if (h.clases_[i].sesionConocida) ++colocadas[n - 1];
+    }
+    std::partial_sum(desde.begin(), desde.end(), desde.begin());
+    std::vector<std::size_t> enOrden(desde.back());
+    std::vector<std::uint32_t> siguiente(desde.begin(), desde.end() - 1);
+    for (std::size_t i = 0; i < huecos.size(); ++i) {
+      if (const std::uint32_t n = numeroEn(huecos[i])) enOrden[siguiente[n - 1]++] = i;
+    }
+    for (std::size_t k = 0; k < fichas.size(); ++k) {
+      fichas[k].clases.assign(enOrden.begin() + desde[k], enOrden.begin() + desde[k + 1]);
+      fichas[k].horasColocadas = colocadas[k];
     }
   }
 
@@ -266,20 +302,21 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
   for (std::size_t i = 0; i < h.clases_.size(); ++i) {
     const ClaseDelHorario& c = h.clases_[i];
     std::vector<std::string> faltas;
-    if (c.idSesion.empty()) {
-      faltas.push_back("no tiene sesión");
-    } else if (!c.sesionConocida) {
-      faltas.push_back("su sesión " + c.idSesion + " no está en el documento");
+    if (!c.sesionConocida) {
+      faltas.push_back(c.sesionDesconocida == 0 ? "no tiene sesión"
+                                                : "su sesión " + h.textos_[c.sesionDesconocida] +
+                                                      " no está en el documento");
     }
     if (!c.marco) {
-      faltas.push_back(c.marcoId.empty()
+      faltas.push_back(c.marcoDesconocido == 0
                            ? "no tiene marco horario"
-                           : "su marco horario '" + c.marcoId + "' no está en el documento");
+                           : "su marco horario '" + h.textos_[c.marcoDesconocido] +
+                                 "' no está en el documento");
     } else if (!h.marcos_[*c.marco].tiene(c.dia, c.indice)) {
       faltas.push_back("su marco horario no tiene esa hora");
     }
-    if (!c.aulaDesconocida.empty()) {
-      faltas.push_back("su aula '" + c.aulaDesconocida + "' no está en el documento");
+    if (c.aulaDesconocida != 0) {
+      faltas.push_back("su aula '" + h.textos_[c.aulaDesconocida] + "' no está en el documento");
     }
     if (faltas.empty()) continue;
     std::string linea = "Clase " + h.enPalabras(c) + " (línea " + std::to_string(c.linea) + "):";
@@ -334,14 +371,13 @@ std::vector<Semana> Horario::semanas(Vista vista, std::size_t ficha) const {
 }
 
 std::vector<std::string> Horario::enCelda(Vista vista, const ClaseDelHorario& c) const {
-  const auto nombreEn = [&](Vista v, const std::optional<std::size_t>& f) {
+  const auto nombreEn = [&](Vista v, const std::optional<std::uint32_t>& f) {
     return f ? fichas(v)[*f].nombre : std::string();
   };
-  const std::string aula = c.aula                       ? nombreEn(Vista::aulas, c.aula)
-                           : !c.aulaGenerica.empty()    ? c.aulaGenerica
-                           : !c.aulaDesconocida.empty() ? c.aulaDesconocida
-                                                        : std::string();
-  std::vector<std::string> lineas{c.sesionConocida ? c.materia : "(sin sesión)"};
+  const std::string aula = c.aula                ? nombreEn(Vista::aulas, c.aula)
+                           : c.aulaGenerica != 0 ? textos_[c.aulaGenerica]
+                                                 : textos_[c.aulaDesconocida];
+  std::vector<std::string> lineas{c.sesionConocida ? textos_[c.materia] : "(sin sesión)"};
   if (vista != Vista::grupos) lineas.push_back(nombreEn(Vista::grupos, c.grupo));
   if (vista != Vista::profesores) lineas.push_back(nombreEn(Vista::profesores, c.profesor));
   if (vista != Vista::aulas) lineas.push_back(aula);
@@ -350,7 +386,7 @@ std::vector<std::string> Horario::enCelda(Vista vista, const ClaseDelHorario& c)
 }
 
 std::string Horario::enPalabras(const ClaseDelHorario& c) const {
-  std::string s = c.sesionConocida ? c.materia : "sin sesión";
+  std::string s = c.sesionConocida ? textos_[c.materia] : "sin sesión";
   if (c.grupo) s += ", " + fichas(Vista::grupos)[*c.grupo].nombre;
   if (c.profesor) s += ", " + fichas(Vista::profesores)[*c.profesor].nombre;
   s += ", el " + nombreDelDia(c.dia) + " a la hora " + std::to_string(c.indice);
@@ -378,7 +414,7 @@ std::string Horario::enPalabras(const Choque& ch) const {
   for (std::size_t i = 0; i < ch.clases.size(); ++i) {
     const ClaseDelHorario& c = clases_[ch.clases[i]];
     s += i == 0 ? " " : "; ";
-    s += c.sesionConocida ? std::string_view(c.materia) : std::string_view("sin sesión");
+    s += c.sesionConocida ? std::string_view(textos_[c.materia]) : std::string_view("sin sesión");
     s += " (línea ";
     s += std::to_string(c.linea);
     s += ')';

@@ -43,21 +43,25 @@ struct MarcoDelHorario {
   std::vector<std::pair<std::int32_t, std::int32_t>> periodos;  // (day, period), sorted
 };
 
-// One lesson of the timetable.
+// One lesson of the timetable, in numbers: the texts it names are kept once, in the
+// timetable, so that the lessons of a large school stay small enough to go through fast.
 struct ClaseDelHorario {
   std::int32_t dia = 0;
   std::int32_t indice = 0;
-  std::optional<std::size_t> marco;  // in marcos(); none when the document has no such frame
-  std::string marcoId;               // as the lesson names it
-  std::string idSesion;              // as the lesson names it; empty for an empty <sesion/>
-  bool sesionConocida = false;       // the document has that session
-  std::string materia;               // the session's subject; empty without a session
-  std::optional<std::size_t> grupo;  // in fichas(Vista::grupos)
-  std::optional<std::size_t> profesor;
-  std::optional<std::size_t> aula;  // an ordinary room; none for a generic one or none
-  std::string aulaGenerica;         // the generic room's name, when the lesson has one
-  std::string aulaDesconocida;      // a room's name the document does not have
-  int linea = 0;                    // of its <tramo> in the document
+  std::int32_t linea = 0;              // of its <tramo> in the document
+  std::optional<std::uint32_t> marco;  // in marcos(); none when the document has no such frame
+  std::optional<std::uint32_t> grupo;  // in fichas(Vista::grupos)
+  std::optional<std::uint32_t> profesor;
+  std::optional<std::uint32_t> aula;  // an ordinary room; none for a generic one or none
+  bool sesionConocida = false;        // the document has the session it names
+  // Texts, by their number in the timetable's; 0 is the empty text.
+  std::uint32_t materia = 0;       // the session's subject
+  std::uint32_t aulaGenerica = 0;  // the generic room's name, when the lesson has one
+  // What it names that the document lacks: its session (trimmed), its frame (as written)
+  // and its room. Kept only for those; a lesson without a session or frame keeps 0.
+  std::uint32_t sesionDesconocida = 0;
+  std::uint32_t marcoDesconocido = 0;
+  std::uint32_t aulaDesconocida = 0;
 };
 
 // A group, a teacher or a room.
@@ -119,6 +123,7 @@ class Horario {
   std::vector<Ficha> fichas_[3];
   std::vector<Choque> choques_;
   std::vector<bool> enChoque_;
+  std::vector<std::string> textos_;  // the lessons' texts, each once; textos_[0] is ""
   std::vector<std::string> problemas_;
   std::vector<std::size_t> conProblemas_;
 };
