@@ -53,10 +53,17 @@ class Indice {
   TextMap<std::uint32_t> porCodigo_;  // flat: looked up for every session and lesson
 };
 
-// The lessons' texts, each kept once and named by its number; the empty text is 0.
+// The lessons' texts, named by their number; the empty text is 0.
 class Textos {
  public:
   explicit Textos(std::vector<std::string>& textos) : textos_(textos) { guardar(""); }
+  // A text that names itself once, such as a session's subject: kept without a look-up,
+  // which would cost more than it saves on a large school's many subjects.
+  std::uint32_t anadir(std::string texto) {
+    textos_.push_back(std::move(texto));
+    return static_cast<std::uint32_t>(textos_.size() - 1);
+  }
+  // A text many lessons name, such as a generic room: kept once.
   std::uint32_t guardar(std::string_view texto) {
     const auto [k, nuevo] = porTexto_.insert(texto, static_cast<std::uint32_t>(textos_.size()));
     if (nuevo) textos_.emplace_back(texto);
@@ -75,29 +82,48 @@ struct SesionDelDocumento {
 
 // The document's sessions by identifier: by its number when it is one, as the tables keep
 // it (" 12" and "012" are session 12), else by its text. The first of an identifier counts.
+// Numbers up to a few times the count of sessions, as a school's are, are found in a plain
+// array: every lesson looks its session up, and a hash table of a large school's sessions
+// is read at random over several megabytes where the array takes four bytes a session.
 class SesionesDelDocumento {
  public:
+  explicit SesionesDelDocumento(std::size_t cuantas) : tope_(4 * cuantas + 1024) {}
+
   void anadir(std::string_view id, SesionDelDocumento sesion) {
-    const auto siguiente = static_cast<std::uint32_t>(sesiones_.size());
-    const auto numero = entero(id);
-    const bool nueva = numero ? porNumero_.tryEmplace(clave(*numero), siguiente).second
-                              : porTexto_.try_emplace(trim(id), siguiente).second;
-    if (nueva) sesiones_.push_back(std::move(sesion));
+    const auto siguiente = static_cast<std::uint32_t>(sesiones_.size() + 1);
+    bool nueva = false;
+    if (const auto numero = entero(id); !numero) {
+      nueva = porTexto_.try_emplace(trim(id), siguiente).second;
+    } else if (directo(*numero)) {
+      const auto n = static_cast<std::size_t>(*numero);
+      if (n >= porNumeroDirecto_.size()) porNumeroDirecto_.resize(n + 1);
+      nueva = porNumeroDirecto_[n] == 0;
+      if (nueva) porNumeroDirecto_[n] = siguiente;
+    } else {
+      nueva = porNumero_.tryEmplace(clave(*numero), siguiente).second;
+    }
+    if (nueva) sesiones_.push_back(sesion);
   }
   const SesionDelDocumento* de(const std::string& id) const {
-    const std::uint32_t* i = nullptr;
-    if (const auto numero = entero(id)) {
-      i = porNumero_.find(clave(*numero));
-    } else if (const auto t = porTexto_.find(id); t != porTexto_.end()) {
-      i = &t->second;
+    std::uint32_t i = 0;  // the session's place + 1; 0 for none
+    if (const auto numero = entero(id); !numero) {
+      if (const auto t = porTexto_.find(id); t != porTexto_.end()) i = t->second;
+    } else if (directo(*numero)) {
+      const auto n = static_cast<std::size_t>(*numero);
+      if (n < porNumeroDirecto_.size()) i = porNumeroDirecto_[n];
+    } else if (const std::uint32_t* p = porNumero_.find(clave(*numero))) {
+      i = *p;
     }
-    return i ? &sesiones_[*i] : nullptr;
+    return i == 0 ? nullptr : &sesiones_[i - 1];
   }
 
  private:
   static std::uint64_t clave(std::int32_t n) { return static_cast<std::uint32_t>(n); }
+  bool directo(std::int32_t n) const { return n >= 0 && static_cast<std::size_t>(n) < tope_; }
 
+  std::size_t tope_;  // numbers below it are in the array
   std::vector<SesionDelDocumento> sesiones_;
+  std::vector<std::uint32_t> porNumeroDirecto_;
   NumberMap<std::uint32_t> porNumero_;
   std::unordered_map<std::string, std::uint32_t> porTexto_;
 };
@@ -188,12 +214,13 @@ Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {
   // fichas, in a few bytes each, and handed to them once. Reaching into the fichas for
   // every session is what would make a large school slower than its size.
   Textos textos(h.textos_);
-  SesionesDelDocumento sesiones;
+  const std::vector<CompactElement> sesionesDelDocumento = d.select(kRutaSesiones);
+  SesionesDelDocumento sesiones(sesionesDelDocumento.size());
   std::vector<std::optional<int>> pedidas[2];  // by group's and by teacher's number
-  for (const CompactElement& s : d.select(kRutaSesiones)) {
+  for (const CompactElement& s : sesionesDelDocumento) {
     const auto id = s.firstAttribute();
     if (!id) continue;
-    SesionDelDocumento sesion{textos.guardar(textoDe(s, "materia")), {}, {}};
+    SesionDelDocumento sesion{textos.anadir(textoDe(s, "materia")), {}, {}};
     const std::string grupo = textoDe(s, "grupo");
     const std::string profesor = textoDe(s, "profesor");
     if (!grupo.empty()) sesion.grupo = grupos.anadir(grupo, grupo);

@@ -43,8 +43,8 @@ struct MarcoDelHorario {
   std::vector<std::pair<std::int32_t, std::int32_t>> periodos;  // (day, period), sorted
 };
 
-// One lesson of the timetable, in numbers: the texts it names are kept once, in the
-// timetable, so that the lessons of a large school stay small enough to go through fast.
+// One lesson of the timetable, in numbers: the texts it names are kept in the timetable,
+// so that the lessons of a large school stay small enough to go through fast.
 struct ClaseDelHorario {
   std::int32_t dia = 0;
   std::int32_t indice = 0;
@@ -123,7 +123,7 @@ class Horario {
   std::vector<Ficha> fichas_[3];
   std::vector<Choque> choques_;
   std::vector<bool> enChoque_;
-  std::vector<std::string> textos_;  // the lessons' texts, each once; textos_[0] is ""
+  std::vector<std::string> textos_;  // the lessons' texts; textos_[0] is ""
   std::vector<std::string> problemas_;
   std::vector<std::size_t> conProblemas_;
 };

@@ -109,6 +109,37 @@ TEST(Horario, EveryGroupTeacherAndRoomHasItsWeekWithNamesNotCodes) {
   EXPECT_EQ(etiquetaDeHora(h.marcos()[0].horas[1]), "2ª 09:00–09:55");
 }
 
+// A session is found by its number however large or below zero, or by its text; the
+// first of an identifier counts; a number no session has is reported, near or far.
+TEST(Horario, SessionsAreFoundByAnyNumberOrText) {
+  std::string documento = resultado(
+      tramo(0, 1, "M", "id=\"A1\"", "02000000") + tramo(0, 2, "M", "id=\"A2\"", " 011 ", "PRR") +
+      tramo(1, 1, "M", "id=\"A1\"", "-12") + tramo(1, 2, "M", "id=\"A1\"", "S1") +
+      tramo(0, 1, "T", "id=\"A1\"", "900") + tramo(1, 2, "M", "id=\"A2\"", "7000", "PRR"));
+  const auto otra = [](const char* id) {
+    return std::string("<sesion id=\"") + id +
+           "\"><materia>Otra</materia><profesor>PRR</profesor><grupo>2B</grupo></sesion>";
+  };
+  for (const auto& [antes, despues] :
+       {std::pair<std::string, std::string>{"id=\"10\"", "id=\"2000000\""},
+        {"id=\"12\"", "id=\"-12\""},
+        {"</sesionesLectivas>",
+         "<sesion id=\"S1\"><materia>Latín</materia><profesor>JGL"
+         "</profesor><grupo>2B</grupo></sesion>" +
+             otra("11") + otra("2000000") + "</sesionesLectivas>"}}) {
+    documento.replace(documento.find(antes), antes.size(), despues);
+  }
+  const Horario h = Horario::deDocumento(CompactDocument::parse(documento), "centro.xml");
+  EXPECT_EQ(celdas(h, Vista::profesores, "JGL"),
+            (std::vector<std::string>{"M0/1: Música 1A A1", "M1/1: Dibujo 2B A1",
+                                      "M1/2: Latín 2B A1", "T0/1: (sin sesión) A1"}));
+  EXPECT_EQ(celdas(h, Vista::profesores, "PRR"),
+            (std::vector<std::string>{"M0/2: Inglés 1A A2", "M1/2: (sin sesión) A2"}));
+  ASSERT_EQ(h.problemas().size(), 2u);
+  EXPECT_NE(h.problemas()[0].find("su sesión 900 no está"), std::string::npos);
+  EXPECT_NE(h.problemas()[1].find("su sesión 7000 no está"), std::string::npos);
+}
+
 // What the secretary must look at before sending the timetable back, case by case.
 TEST(Horario, ClashesAndLessonsTheDocumentCannotPlaceAreMarked) {
   struct Case {
