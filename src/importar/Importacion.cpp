@@ -167,6 +167,10 @@ class TernasVistas {
 
   // The three's number, and whether it is new.
   std::pair<std::uint32_t, bool> de(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    // A row often has the three of the row before (the lessons of one session).
+    if (cuantas_ > 0 && anterior_.a == a && anterior_.b == b && anterior_.c == c) {
+      return {anterior_.n, false};
+    }
     const auto siguiente = static_cast<std::uint32_t>(cuantas_);
     std::uint32_t n;
     if (enNumeros_) {
@@ -178,6 +182,7 @@ class TernasVistas {
       n = textos_.tryEmplace({reinterpret_cast<const char*>(tres), sizeof tres}, siguiente);
     }
     if (n == siguiente) ++cuantas_;
+    anterior_ = {a, b, c, n};
     return {n, n == siguiente};
   }
 
@@ -187,6 +192,9 @@ class TernasVistas {
   NumberMap<std::uint32_t> numeros_;
   TextMap<std::uint32_t> textos_;
   std::size_t cuantas_ = 0;
+  struct {
+    std::uint32_t a = 0, b = 0, c = 0, n = 0;
+  } anterior_;  // the three asked for last, and their number
 };
 
 // A lesson written: what it takes, as numbers of Codigos (where and who, in a ClaseEnHueco

@@ -5,6 +5,7 @@
 // of lessons, so what a value means (its text, what the tables say of it, its markup) is
 // worked out the first time it is seen and found again by the bytes it is stored as.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,7 +29,14 @@ class ValoresDeSoluc {
     bool nuevo;
   };
   Visto de(const Table& soluc) {
-    const auto [n, nuevo] = valores_.insert(soluc.storedValue(*campo_), Valor{});
+    const std::string_view guardado = soluc.storedValue(*campo_);
+    // A row often stores the value of the row before (the lessons of one session, of one
+    // day): that is compared first, and only a different value is looked up.
+    if (anterior_ < valores_.size() && valores_.keyAt(anterior_) == guardado) {
+      return {valores_.valueAt(anterior_), static_cast<std::uint32_t>(anterior_), false};
+    }
+    const auto [n, nuevo] = valores_.insert(guardado, Valor{});
+    anterior_ = n;
     return {valores_.valueAt(n), static_cast<std::uint32_t>(n), nuevo};
   }
 
@@ -37,6 +45,7 @@ class ValoresDeSoluc {
  private:
   const dbase::Field* campo_;
   TextMap<Valor> valores_;
+  std::size_t anterior_ = static_cast<std::size_t>(-1);  // the value of the row before
 };
 
 }  // namespace vestran
