@@ -19,14 +19,14 @@ class NumberMap {
   // Room for `count` pairs without growing.
   explicit NumberMap(std::size_t count = 0) {
     std::size_t slots = 64;
-    while (slots < count * 2) slots *= 2;
+    while (slots * 3 < count * 4) slots *= 2;
     slots_.resize(slots);
   }
 
   // The value under the key, added as `value` when the key is new, and whether it was.
   // The reference holds until the next pair is added.
   std::pair<Value&, bool> tryEmplace(std::uint64_t key, Value value) {
-    if ((size_ + 1) * 2 > slots_.size()) grow();
+    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
     Slot& s = slotOf(key);
     if (s.used) return {s.value, false};
     s = {key, std::move(value), true};

@@ -29,7 +29,7 @@ class TextMap {
   std::pair<std::size_t, bool> insert(std::string_view key, Value value) {
     const std::uint64_t h = hash(key);
     if (const std::size_t k = lookup(key, h); k != kNone) return {k, false};
-    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+    if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow();
     entries_.push_back({std::string(key), h, std::move(value)});
     place(entries_.size() - 1);
     return {entries_.size() - 1, true};
@@ -50,7 +50,7 @@ class TextMap {
   void reserve(std::size_t count) {
     entries_.reserve(count);
     std::size_t wanted = slots_.empty() ? 64 : slots_.size();
-    while (wanted < count * 2) wanted *= 2;
+    while (wanted * 3 < count * 4) wanted *= 2;
     if (wanted != slots_.size()) rehash(wanted);
   }
 
