@@ -350,14 +350,22 @@ class Importacion {
     return horario;
   }
 
-  // What the values of SOLUC mean, worked out once each.
+  // Markup made once for a value and written for each of its lessons: its place in
+  // marcados_, where all of it lies together.
+  struct Marcado {
+    std::uint32_t inicio = 0;
+    std::uint32_t tamano = 0;
+  };
+
+  // What the values of SOLUC mean, worked out once each. Kept small: a large school's
+  // rooms, subjects, groups and teachers are looked up lesson after lesson.
   struct Codigo {
     std::string texto;
     std::optional<std::uint32_t> numero;  // in codigos_, once a lesson written names it
-    std::optional<std::string> enAsig;    // its part of a search of ASIGT, once made
+    std::uint32_t enAsig = 0;  // its part of a search of ASIGT, in partesDeAsig_ + 1, once made
   };
   struct Profesor : Codigo {
-    std::string elemento;  // <profesor>…</profesor>
+    Marcado elemento;  // <profesor>…</profesor>
   };
   struct Marco : Codigo {
     bool buscado = false;  // in DIASHORAST, once a lesson written names it
@@ -370,7 +378,7 @@ class Importacion {
     bool buscada = false;
     bool enTablas = false;
     bool concreta = false;  // a room of AULAT that is not generic
-    std::string elemento;   // the start tag of <aula>
+    Marcado elemento;       // the start tag of <aula>
   };
   struct Sesion {
     static constexpr std::uint32_t kComoSuNumero = static_cast<std::uint32_t>(-1);
@@ -436,7 +444,9 @@ class Importacion {
       auto grupo = conTexto(grupos, soluc);
       auto profesor = conTexto(profesores, soluc);
       if (profesor.nuevo) {
-        markup::appendTextElement(profesor.valor.elemento, "profesor", profesor.valor.texto);
+        std::string elemento;
+        markup::appendTextElement(elemento, "profesor", profesor.valor.texto);
+        profesor.valor.elemento = guardarMarcado(elemento);
       }
       Clase c{dia,
               hora,
@@ -520,24 +530,26 @@ class Importacion {
     Aula& aula = c.aula;
     if (!aula.buscada) {
       aula.buscada = true;
+      std::string elemento;
       if (trim(aula.texto).empty()) {
         aula.enTablas = true;
-        aula.elemento = "<aula anonima=\"";
-        markup::appendAttributeValue(aula.elemento, aulaGenerica_);
-        aula.elemento += "\">";
+        elemento = "<aula anonima=\"";
+        markup::appendAttributeValue(elemento, aulaGenerica_);
+        elemento += "\">";
       } else if (t.aulas.locate("ABREV", {aula.texto})) {
         aula.enTablas = true;
         aula.concreta = t.aulas.text("CL_GENERICA") == "N";
-        aula.elemento = "<aula";
+        elemento = "<aula";
         if (aula.concreta) {
-          aula.elemento += " id=\"";
-          markup::appendAttributeValue(aula.elemento, t.aulas.text("NOMBRE"));
-          aula.elemento += '"';
+          elemento += " id=\"";
+          markup::appendAttributeValue(elemento, t.aulas.text("NOMBRE"));
+          elemento += '"';
         }
-        aula.elemento += '>';
+        elemento += '>';
       } else {
-        aula.elemento = "<aula>";
+        elemento = "<aula>";
       }
+      aula.elemento = guardarMarcado(elemento);
     }
     if (!aula.enTablas) {
       sinAula_.contar(donde() + " (AULA '" + aula.texto + "')");
@@ -563,7 +575,7 @@ class Importacion {
     seccion_ += "\" marco=\"";
     seccion_ += marco.atributo;
     seccion_ += "\">";
-    seccion_ += aula.elemento;
+    anadirMarcado(aula.elemento);
     if (sesion.elemento != Sesion::kComoSuNumero) {
       seccion_ += sesionesEscritas_[sesion.elemento];
     } else if (sesion.numero >= 0) {
@@ -573,11 +585,19 @@ class Importacion {
     } else {
       seccion_ += "<sesion/>";
     }
-    seccion_ += c.profesor.elemento;
+    anadirMarcado(c.profesor.elemento);
     seccion_ += "</aula></tramo>\n";
     clases_.push_back(escrita);
     huecos_.push_back(hueco);
   }
+
+  Marcado guardarMarcado(std::string_view marcado) {
+    const Marcado m{static_cast<std::uint32_t>(marcados_.size()),
+                    static_cast<std::uint32_t>(marcado.size())};
+    marcados_ += marcado;
+    return m;
+  }
+  void anadirMarcado(Marcado m) { seccion_.append(marcados_, m.inicio, m.tamano); }
 
   void anadirNumero(std::int32_t n) {
     char cifras[16];
@@ -593,8 +613,11 @@ class Importacion {
     Sesion s;
     // The codes' parts of the key are made once each, not once for each of their sessions.
     const auto parte = [&](Codigo& codigo, std::string_view campo) -> const std::string& {
-      if (!codigo.enAsig) codigo.enAsig = t.asig.keyPart(campo, codigo.texto);
-      return *codigo.enAsig;
+      if (codigo.enAsig == 0) {
+        partesDeAsig_.push_back(t.asig.keyPart(campo, codigo.texto));
+        codigo.enAsig = static_cast<std::uint32_t>(partesDeAsig_.size());
+      }
+      return partesDeAsig_[codigo.enAsig - 1];
     };
     std::string clave = parte(c.asignatura, "CASIG");
     clave += parte(c.grupo, "CGRUP");
@@ -751,9 +774,11 @@ class Importacion {
   std::vector<std::int32_t> sesionesDelDocumento_;  // sorted
   Codigos codigos_;
   std::vector<ClaseEscrita> clases_;
-  std::vector<ClaseEnHueco> huecos_;  // beside clases_, one for each
-  std::string seccion_;               // the lessons' markup, in UTF-8
-  bool sinEspacioDeNombres_ = false;  // whether a <tramo> declares xmlns=""
+  std::vector<ClaseEnHueco> huecos_;      // beside clases_, one for each
+  std::string seccion_;                   // the lessons' markup, in UTF-8
+  std::string marcados_;                  // the markup of each room and teacher, once
+  std::deque<std::string> partesDeAsig_;  // the codes' parts of searches of ASIGT
+  bool sinEspacioDeNombres_ = false;      // whether a <tramo> declares xmlns=""
   TernasVistas sesionesVistas_;
   std::vector<Sesion> sesiones_;  // by their numbers in sesionesVistas_
   std::vector<std::string> sesionesEscritas_;
