@@ -65,7 +65,7 @@ class NumberMap {
     }
   }
 
-  std::vector<Slot> slots_;  // at most half full; a power of two of them
+  std::vector<Slot> slots_;  // at most three quarters full; a power of two of them
   std::size_t size_ = 0;
 };
 

@@ -107,7 +107,7 @@ class TextMap {
   }
 
   std::vector<Entry> entries_;
-  std::vector<Slot> slots_;  // at most half full
+  std::vector<Slot> slots_;  // at most three quarters full
 };
 
 }  // namespace vestran
