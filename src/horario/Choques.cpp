@@ -1,6 +1,5 @@
 #include "horario/Choques.hpp"
 
-#include <algorithm>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -47,13 +46,16 @@ struct LeccionesPorHueco {
     }
     comienzos.assign(cuantas.size() + 1, 0);
     for (std::size_t h = 0; h < cuantas.size(); ++h) comienzos[h + 1] = comienzos[h] + cuantas[h];
+    // Read in order and written to each period's place: a period's lessons lie far apart
+    // among all of them, its place in a row.
     orden.resize(todas.size());
+    clases.resize(todas.size());
     std::vector<std::size_t> siguiente(comienzos.begin(), comienzos.end() - 1);
     for (std::size_t i = 0; i < todas.size(); ++i) {
-      orden[siguiente[hueco[i]]++] = static_cast<std::uint32_t>(i);
+      const std::size_t k = siguiente[hueco[i]]++;
+      orden[k] = static_cast<std::uint32_t>(i);
+      clases[k] = todas[i];
     }
-    clases.reserve(todas.size());
-    for (const std::uint32_t i : orden) clases.push_back(todas[i]);
   }
 };
 
@@ -90,18 +92,19 @@ std::vector<Choque> buscarChoques(std::span<const ClaseEnHueco> clases) {
       }
     }
   }
-  // As one pass over the lessons finds them: by their second lesson, then by kind; sorted
-  // as plain numbers, each clash then moved once.
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> orden(choques.size());
+  // As one pass over the lessons finds them: by their second lesson, then by kind. A
+  // lesson is the second of at most one clash of each kind, all found in its period in the
+  // order of the kinds, so counting the clashes of each second lesson places them.
+  std::vector<std::uint32_t> desde(clases.size() + 1);
+  for (const Choque& c : choques) ++desde[c.clases[1] + 1];
+  for (std::size_t i = 0; i < clases.size(); ++i) desde[i + 1] += desde[i];
+  std::vector<std::uint32_t> orden(choques.size());
   for (std::size_t k = 0; k < choques.size(); ++k) {
-    const Choque& c = choques[k];
-    orden[k] = {static_cast<std::uint64_t>(c.clases[1]) << 2 | static_cast<unsigned>(c.por),
-                static_cast<std::uint32_t>(k)};
+    orden[desde[choques[k].clases[1]]++] = static_cast<std::uint32_t>(k);
   }
-  std::sort(orden.begin(), orden.end());
   std::vector<Choque> ordenados;
   ordenados.reserve(choques.size());
-  for (const auto& [clave, k] : orden) ordenados.push_back(std::move(choques[k]));
+  for (const std::uint32_t k : orden) ordenados.push_back(std::move(choques[k]));
   return ordenados;
 }
 
