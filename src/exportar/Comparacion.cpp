@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/table/table.hpp"
+#include "store/text_map.hpp"
 
 namespace vestran {
 
@@ -37,8 +36,9 @@ std::optional<Table> abrir(const fs::path& dir, std::string_view tabla) {
 }
 
 // How many times each row stands in the table: its stored bytes when both tables store
-// rows alike (the usual case, and fast), else its values of `campos` as texts.
-using Filas = std::unordered_map<std::string_view, std::size_t>;
+// rows alike (the usual case, and fast), else its values of `campos` as texts. The keys
+// are views of the table's rows or of `textos`, which outlive the map.
+using Filas = TextMap<std::size_t, std::string_view>;
 Filas filasDe(Table& t, bool enBytes, const std::vector<std::string>& campos,
               std::vector<std::string>& textos) {
   Filas filas;
@@ -46,7 +46,7 @@ Filas filasDe(Table& t, bool enBytes, const std::vector<std::string>& campos,
   if (!enBytes) textos.reserve(t.rowCount());
   for (t.first(); !t.eof(); t.next()) {
     if (enBytes) {
-      ++filas[t.rowBytes()];
+      ++filas.tryEmplace(t.rowBytes(), 0);
       continue;
     }
     std::string fila;
@@ -54,35 +54,35 @@ Filas filasDe(Table& t, bool enBytes, const std::vector<std::string>& campos,
       if (t.hasField(c)) fila += t.text(c);
       fila += '\x1f';
     }
-    ++filas[textos.emplace_back(std::move(fila))];
+    ++filas.tryEmplace(textos.emplace_back(std::move(fila)), 0);
   }
   return filas;
 }
 
 std::size_t sinPareja(const Filas& de, const Filas& en) {
   std::size_t n = 0;
-  for (const auto& [fila, veces] : de) {
-    const auto otra = en.find(fila);
-    const std::size_t hay = otra == en.end() ? 0 : otra->second;
-    if (veces > hay) n += veces - hay;
+  for (std::size_t i = 0; i < de.size(); ++i) {
+    const std::size_t* otra = en.find(de.keyAt(i));
+    const std::size_t hay = otra ? *otra : 0;
+    if (de.valueAt(i) > hay) n += de.valueAt(i) - hay;
   }
   return n;
 }
 
 // The first name each code gives in the table.
-std::unordered_map<std::string, std::string> nombresPorCodigo(Table& t, std::string_view codigo,
-                                                              std::string_view nombre) {
-  std::unordered_map<std::string, std::string> m;
+TextMap<std::string> nombresPorCodigo(Table& t, std::string_view codigo, std::string_view nombre) {
+  TextMap<std::string> m;
   if (!t.hasField(codigo) || !t.hasField(nombre)) return m;
-  for (t.first(); !t.eof(); t.next()) m.emplace(t.text(codigo), t.text(nombre));
+  for (t.first(); !t.eof(); t.next()) m.tryEmplace(t.text(codigo), t.text(nombre));
   return m;
 }
 
-std::unordered_set<std::string> nombresDe(Table& t, std::string_view campo) {
-  std::unordered_set<std::string> s;
+// The names the table gives, each once.
+TextMap<bool> nombresDe(Table& t, std::string_view campo) {
+  TextMap<bool> s;
   if (!t.hasField(campo)) return s;
   for (t.first(); !t.eof(); t.next()) {
-    if (std::string n = t.text(campo); !n.empty()) s.insert(std::move(n));
+    if (const std::string n = t.text(campo); !n.empty()) s.tryEmplace(n, true);
   }
   return s;
 }
@@ -122,10 +122,10 @@ ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const
       const auto viejos = nombresPorCodigo(*antes, k.codigo, k.nombre);
       const auto nuevos = nombresPorCodigo(*ahora, k.codigo, k.nombre);
       std::vector<CodigoCambiado> cambiados;
-      for (const auto& [codigo, nombre] : nuevos) {
-        const auto viejo = viejos.find(codigo);
-        if (viejo != viejos.end() && viejo->second != nombre) {
-          cambiados.push_back({tabla, codigo, viejo->second, nombre});
+      for (std::size_t i = 0; i < nuevos.size(); ++i) {
+        const std::string* viejo = viejos.find(nuevos.keyAt(i));
+        if (viejo && *viejo != nuevos.valueAt(i)) {
+          cambiados.push_back({tabla, nuevos.keyAt(i), *viejo, nuevos.valueAt(i)});
         }
       }
       std::sort(
@@ -138,7 +138,9 @@ ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const
       const auto viejos = nombresDe(*antes, k.nombre);
       const auto nuevos = nombresDe(*ahora, k.nombre);
       c.nombresAnteriores += viejos.size();
-      for (const std::string& n : viejos) c.nombresComunes += nuevos.contains(n) ? 1 : 0;
+      for (std::size_t i = 0; i < viejos.size(); ++i) {
+        c.nombresComunes += nuevos.find(viejos.keyAt(i)) ? 1 : 0;
+      }
     }
   }
   return c;

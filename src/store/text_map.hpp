@@ -2,7 +2,9 @@
 
 // A map from texts to values for look-ups by the hundred thousand: the entries in one
 // array in the order they were added, found through a table of slots probed in a row, so
-// that a look-up touches little memory and allocates nothing.
+// that a look-up touches little memory and allocates nothing. `Key` is how an entry keeps
+// its key: a copy of its own, or a view of bytes that outlive the map (a table's rows),
+// which adds without allocating.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,7 @@
 
 namespace vestran {
 
-template <typename Value>
+template <typename Value, typename Key = std::string>
 class TextMap {
  public:
   // Adds the pair unless the key is there already; the value under the key either way.
@@ -30,7 +32,7 @@ class TextMap {
     const std::uint64_t h = hash(key);
     if (const std::size_t k = lookup(key, h); k != kNone) return {k, false};
     if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow();
-    entries_.push_back({std::string(key), h, std::move(value)});
+    entries_.push_back({Key(key), h, std::move(value)});
     place(entries_.size() - 1);
     return {entries_.size() - 1, true};
   }
@@ -43,8 +45,9 @@ class TextMap {
 
   std::size_t size() const { return entries_.size(); }
   // The key added i-th, and its value.
-  const std::string& keyAt(std::size_t i) const { return entries_[i].key; }
+  const Key& keyAt(std::size_t i) const { return entries_[i].key; }
   Value& valueAt(std::size_t i) { return entries_[i].value; }
+  const Value& valueAt(std::size_t i) const { return entries_[i].value; }
 
   // Room for `count` entries without growing.
   void reserve(std::size_t count) {
@@ -61,7 +64,7 @@ class TextMap {
 
  private:
   struct Entry {
-    std::string key;
+    Key key;
     std::uint64_t hash;
     Value value;
   };
