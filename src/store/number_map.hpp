@@ -17,16 +17,12 @@ template <typename Value>
 class NumberMap {
  public:
   // Room for `count` pairs without growing.
-  explicit NumberMap(std::size_t count = 0) {
-    std::size_t slots = 64;
-    while (slots * 3 < count * 4) slots *= 2;
-    slots_.resize(slots);
-  }
+  explicit NumberMap(std::size_t count = 0) : slots_(slotsFor(count)) {}
 
   // The value under the key, added as `value` when the key is new, and whether it was.
   // The reference holds until the next pair is added.
   std::pair<Value&, bool> tryEmplace(std::uint64_t key, Value value) {
-    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+    if (slotsTooFullFor(size_ + 1, slots_.size())) grow();
     Slot& s = slotOf(key);
     if (s.used) return {s.value, false};
     s = {key, std::move(value), true};
@@ -65,7 +61,7 @@ class NumberMap {
     }
   }
 
-  std::vector<Slot> slots_;  // at most three quarters full; a power of two of them
+  std::vector<Slot> slots_;  // as full as slotsFor() allows
   std::size_t size_ = 0;
 };
 

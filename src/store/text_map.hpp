@@ -31,7 +31,7 @@ class TextMap {
   std::pair<std::size_t, bool> insert(std::string_view key, Value value) {
     const std::uint64_t h = hash(key);
     if (const std::size_t k = lookup(key, h); k != kNone) return {k, false};
-    if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow();
+    if (slotsTooFullFor(entries_.size() + 1, slots_.size())) grow();
     entries_.push_back({Key(key), h, std::move(value)});
     place(entries_.size() - 1);
     return {entries_.size() - 1, true};
@@ -52,8 +52,7 @@ class TextMap {
   // Room for `count` entries without growing.
   void reserve(std::size_t count) {
     entries_.reserve(count);
-    std::size_t wanted = slots_.empty() ? 64 : slots_.size();
-    while (wanted * 3 < count * 4) wanted *= 2;
+    const std::size_t wanted = slotsFor(count, slots_.size());
     if (wanted != slots_.size()) rehash(wanted);
   }
 
@@ -110,7 +109,7 @@ class TextMap {
   }
 
   std::vector<Entry> entries_;
-  std::vector<Slot> slots_;  // at most three quarters full
+  std::vector<Slot> slots_;  // as full as slotsFor() allows
 };
 
 }  // namespace vestran

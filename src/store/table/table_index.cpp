@@ -3,7 +3,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "store/text_map.hpp"
+#include "store/hash.hpp"
 
 namespace vestran {
 
@@ -27,7 +27,7 @@ std::size_t TableIndex::slotOf(std::string_view key, std::uint32_t tag,
 }
 
 void TableIndex::add(std::size_t row, std::string_view key, const KeyOfRow& keyOfRow) {
-  if ((rows_ + 1) * 4 > slots_.size() * 3) rehash(slots_.empty() ? 64 : slots_.size() * 2);
+  if (slotsTooFullFor(rows_ + 1, slots_.size())) rehash(slotsFor(rows_ + 1, slots_.size()));
   const std::uint32_t tag = tagOf(textHash(key));
   Slot& s = slots_[slotOf(key, tag, keyOfRow)];
   if (s.row != 0) return;
@@ -43,8 +43,7 @@ std::optional<std::size_t> TableIndex::find(std::string_view key, const KeyOfRow
 }
 
 void TableIndex::reserve(std::size_t rows) {
-  std::size_t wanted = slots_.empty() ? 64 : slots_.size();
-  while (wanted * 3 < rows * 4) wanted *= 2;
+  const std::size_t wanted = slotsFor(rows, slots_.size());
   if (wanted != slots_.size()) rehash(wanted);
 }
 

@@ -61,7 +61,7 @@ class TableIndex {
 
   std::vector<const dbase::Field*> fields_;
   std::size_t keyRoom_ = 0;
-  std::vector<Slot> slots_;  // at most three quarters full; a power of two of them
+  std::vector<Slot> slots_;  // as full as slotsFor() allows
   std::size_t rows_ = 0;
 };
 
