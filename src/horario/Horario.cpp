@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
-#include <unordered_map>
 
 #include "comun/Mensajes.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/errors.hpp"
-#include "store/number_map.hpp"
 #include "store/os/paths.hpp"
 #include "store/text.hpp"
 #include "store/text_map.hpp"
@@ -85,6 +83,7 @@ struct SesionDelDocumento {
 // Numbers up to a few times the count of sessions, as a school's are, are found in a plain
 // array: every lesson looks its session up, and a hash table of a large school's sessions
 // is read at random over several megabytes where the array takes four bytes a session.
+// Other numbers go by their digits, with the texts.
 class SesionesDelDocumento {
  public:
   explicit SesionesDelDocumento(std::size_t cuantas) : tope_(4 * cuantas + 1024) {}
@@ -92,40 +91,42 @@ class SesionesDelDocumento {
   void anadir(std::string_view id, SesionDelDocumento sesion) {
     const auto siguiente = static_cast<std::uint32_t>(sesiones_.size() + 1);
     bool nueva = false;
-    if (const auto numero = entero(id); !numero) {
-      nueva = porTexto_.try_emplace(trim(id), siguiente).second;
-    } else if (directo(*numero)) {
-      const auto n = static_cast<std::size_t>(*numero);
-      if (n >= porNumeroDirecto_.size()) porNumeroDirecto_.resize(n + 1);
-      nueva = porNumeroDirecto_[n] == 0;
-      if (nueva) porNumeroDirecto_[n] = siguiente;
+    if (const auto n = enLaLista(id)) {
+      if (*n >= porNumero_.size()) porNumero_.resize(*n + 1);
+      nueva = porNumero_[*n] == 0;
+      if (nueva) porNumero_[*n] = siguiente;
     } else {
-      nueva = porNumero_.tryEmplace(clave(*numero), siguiente).second;
+      nueva = porTexto_.insert(clave(id), siguiente).second;
     }
     if (nueva) sesiones_.push_back(sesion);
   }
-  const SesionDelDocumento* de(const std::string& id) const {
+  const SesionDelDocumento* de(std::string_view id) const {
     std::uint32_t i = 0;  // the session's place + 1; 0 for none
-    if (const auto numero = entero(id); !numero) {
-      if (const auto t = porTexto_.find(id); t != porTexto_.end()) i = t->second;
-    } else if (directo(*numero)) {
-      const auto n = static_cast<std::size_t>(*numero);
-      if (n < porNumeroDirecto_.size()) i = porNumeroDirecto_[n];
-    } else if (const std::uint32_t* p = porNumero_.find(clave(*numero))) {
+    if (const auto n = enLaLista(id)) {
+      if (*n < porNumero_.size()) i = porNumero_[*n];
+    } else if (const std::uint32_t* p = porTexto_.find(clave(id))) {
       i = *p;
     }
     return i == 0 ? nullptr : &sesiones_[i - 1];
   }
 
  private:
-  static std::uint64_t clave(std::int32_t n) { return static_cast<std::uint32_t>(n); }
-  bool directo(std::int32_t n) const { return n >= 0 && static_cast<std::size_t>(n) < tope_; }
+  // The identifier's place in the array, when it is a number below tope_.
+  std::optional<std::size_t> enLaLista(std::string_view id) const {
+    const auto n = entero(id);
+    if (!n || *n < 0 || static_cast<std::size_t>(*n) >= tope_) return std::nullopt;
+    return static_cast<std::size_t>(*n);
+  }
+  // Any other identifier by its digits when it is a number, else by its text.
+  static std::string clave(std::string_view id) {
+    const auto n = entero(id);
+    return n ? std::to_string(*n) : trim(id);
+  }
 
   std::size_t tope_;  // numbers below it are in the array
   std::vector<SesionDelDocumento> sesiones_;
-  std::vector<std::uint32_t> porNumeroDirecto_;
-  NumberMap<std::uint32_t> porNumero_;
-  std::unordered_map<std::string, std::uint32_t> porTexto_;
+  std::vector<std::uint32_t> porNumero_;  // place + 1 by number; 0 for none
+  TextMap<std::uint32_t> porTexto_;
 };
 
 // Numbers for the clash check: the ficha's index + 1, 0 for none.
