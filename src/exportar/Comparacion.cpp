@@ -93,6 +93,12 @@ bool ComparacionConAnteriores::deOtroCentro() const {
   return nombresAnteriores > 0 && nombresComunes * 2 < nombresAnteriores;
 }
 
+bool ComparacionConAnteriores::sinCambios() const {
+  return habiaTablas && std::all_of(filas.begin(), filas.end(), [](const FilasCambiadas& f) {
+           return f.nuevas == 0 && f.quitadas == 0;
+         });
+}
+
 ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const fs::path& nuevas,
                                                const std::vector<std::string>& tablas) {
   ComparacionConAnteriores c;

@@ -39,6 +39,8 @@ struct ComparacionConAnteriores {
   // Most of the earlier names are gone: the tables replaced were another school's (or
   // another year's).
   bool deOtroCentro() const;
+  // The new tables hold the same rows as those they replace, table by table.
+  bool sinCambios() const;
 };
 
 // Compares the tables `tablas` of `nuevas` with those of `anteriores`. A table that cannot

@@ -9,6 +9,7 @@
 #include "exportar/CamposDeTablas.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/os/file_error.hpp"
+#include "store/os/folders.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
 #include "store/staging/planner_folder.hpp"
@@ -78,7 +79,11 @@ ResultadoExportacion EjecucionDeExportacion::ejecutar() {
                        {.file = carpeta});
     }
     const PlannerFolder tomada = PlannerFolder::take(carpeta);
-    StagedTables nuevas(carpeta, {tablasExportadas(), archivosDelConjunto()}, "exportar");
+    if (tomada.recovered().outcome == Recovery::Outcome::completed) {
+      resultado_.interrumpidaTerminada = tomada.recovered().kind;
+    }
+    StagedTables nuevas(
+        carpeta, {tablasExportadas(), archivosDelConjunto(), kMayorArchivoDeCarpeta}, "exportar");
     nuevas.requireReplaceable();
     tablas_ = nuevas.folder();
     construirTablas();
@@ -88,18 +93,23 @@ ResultadoExportacion EjecucionDeExportacion::ejecutar() {
     resultado_.comparacion = compararConAnteriores(
         carpeta, tablas_,
         std::vector<std::string>(tablasExportadas().begin(), tablasExportadas().end()));
+    resultado_.anterioresConservadas = resultado_.comparacion.sinCambios();
     escribirRegistro();
     avanzar("Colocando las tablas nuevas", 0, 0);
-    const CommitOutcome colocadas = nuevas.commit();
-    resultado_.colocacion = colocadas.duration;
-    if (colocadas.warning) resultado_.avisos.push_back(*colocadas.warning);
-    resultado_.carpeta = carpeta;
     std::string linea = "exportar  " + os::pathForUser(opciones_.documento) + "  marcos";
     for (const MarcoExportado& m : resultado_.marcos) linea += " " + m.id;
     for (const FilasDeTabla& t : resultado_.tablas) {
       linea += "  " + t.tabla + " " + std::to_string(t.filas);
     }
-    anotarEnHistorial(carpeta, linea);
+    const CommitOutcome colocadas = nuevas.commit(
+        resultado_.anterioresConservadas ? EarlierGeneration::keep : EarlierGeneration::replace,
+        [&] {
+          if (auto nota = anotarEnHistorial(carpeta, linea)) resultado_.informe.anotar(*nota);
+        });
+    resultado_.colocacion = colocadas.duration;
+    if (colocadas.warning) resultado_.avisos.push_back(*colocadas.warning);
+    for (const std::string& nota : colocadas.filesLeftOut) resultado_.informe.anotar(nota);
+    resultado_.carpeta = carpeta;
     return std::move(resultado_);
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryError(parrafos({"No hay memoria suficiente para exportar el documento " +
@@ -177,7 +187,8 @@ void EjecucionDeExportacion::escribirRegistro() {
   for (const FilasDeTabla& t : resultado_.tablas) registro.filas.emplace_back(t.tabla, t.filas);
   try {
     os::writeFileAtomically(tablas_ / os::pathFromUtf8(kArchivoRegistro),
-                            textoDelRegistro(registro), os::AtLink::replace);
+                            textoDelRegistro(registro), os::AtLink::replace,
+                            os::sharedAccessIn(opciones_.directorio, os::NewEntry::file));
   } catch (const os::FileError& e) {
     throw TableError(parrafos({"No se pudo escribir el registro de las tablas nuevas en " +
                                    os::pathForUser(tablas_) + ": " + os::describe(e.code()) + ".",
@@ -217,6 +228,12 @@ void EjecucionDeExportacion::cerrar(Table& tabla) {
 
 Resumen resumir(const ResultadoExportacion& r) {
   Resumen resumen;
+  if (r.interrumpidaTerminada) {
+    resumen.lineas.push_back(std::string(*r.interrumpidaTerminada == "restaurar"
+                                             ? "Una restauración"
+                                             : "Una exportación") +
+                             " que se interrumpió antes en esta carpeta se ha terminado primero.");
+  }
   if (!r.documento.empty()) {
     resumen.lineas.push_back("Documento exportado: " +
                              os::pathForUser(std::filesystem::absolute(r.documento)));
@@ -230,12 +247,18 @@ Resumen resumir(const ResultadoExportacion& r) {
     resumen.lineas.push_back(marcos);
   }
   const ComparacionConAnteriores& c = r.comparacion;
+  const std::string carpeta = "Tablas en " + os::pathForUser(r.carpeta);
   resumen.lineas.push_back(
-      c.habiaTablas ? "Tablas en " + os::pathForUser(r.carpeta) +
-                          ", comparadas con las que reemplazan (guardadas para restaurarlas):"
-                    : "Tablas en " + os::pathForUser(r.carpeta) +
-                          " (es la primera exportación a esta carpeta: no había tablas que "
-                          "reemplazar):");
+      r.anterioresConservadas
+          ? carpeta +
+                ", iguales a las que había (para restaurar se siguen guardando las de "
+                "antes de ellas):"
+      : c.habiaTablas ? carpeta +
+                            ", comparadas con las que reemplazan (guardadas para "
+                            "restaurarlas):"
+                      : carpeta +
+                            " (es la primera exportación a esta carpeta: no había tablas "
+                            "que reemplazar):");
   for (const FilasDeTabla& t : r.tablas) {
     const auto cambio = std::find_if(c.filas.begin(), c.filas.end(),
                                      [&](const FilasCambiadas& f) { return f.tabla == t.tabla; });

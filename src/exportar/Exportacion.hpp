@@ -74,6 +74,11 @@ struct ResultadoExportacion {
   // What keeps the planner from working with the tables, with its cause.
   std::vector<std::string> avisos;
   std::chrono::microseconds colocacion{0};  // how long putting the new tables in place took
+  // An export or a restore a kill had interrupted in this folder was completed first.
+  std::optional<std::string> interrumpidaTerminada;  // what it was: "exportar", "restaurar"
+  // The new tables equal those they replace: the ones kept for a restore are those from
+  // before, not a copy of these.
+  bool anterioresConservadas = false;
 };
 
 // The tables an export writes, in the order it writes them.

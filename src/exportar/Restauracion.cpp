@@ -1,5 +1,7 @@
 #include "exportar/Restauracion.hpp"
 
+#include <algorithm>
+
 #include "comun/Mensajes.hpp"
 #include "exportar/CamposDeTablas.hpp"
 #include "intercambio/Registro.hpp"
@@ -49,6 +51,33 @@ void exigirTablaDelPlanificador(const std::filesystem::path& anteriores,
   if (!falta.empty()) rechazar("no es una tabla del planificador: le falta el campo " + falta);
 }
 
+// Refuses an earlier set that lacks some of the tables an export writes: put back, it
+// would take the live ones of those names away without a word.
+void exigirConjuntoCompleto(const std::filesystem::path& carpeta,
+                            const std::vector<std::string>& hay) {
+  if (hay.empty()) return;  // no earlier set at all: said where the set is put back
+  std::vector<std::string> faltan;
+  for (std::string_view nombre : tablasExportadas()) {
+    if (std::find(hay.begin(), hay.end(), nombre) == hay.end()) faltan.emplace_back(nombre);
+  }
+  if (faltan.empty()) return;
+  std::string lista;
+  for (std::size_t i = 0; i < faltan.size(); ++i) {
+    lista += (i == 0 ? "" : i + 1 == faltan.size() ? " y " : ", ") + faltan[i];
+  }
+  throw TableError(
+      parrafos(
+          {"No se restaura nada: en las tablas anteriores guardadas en " +
+               os::pathForUser(earlierFolder(carpeta)) +
+               (faltan.size() == 1
+                    ? " falta la tabla " + lista + ", y el planificador se quedaría sin ella."
+                    : " faltan las tablas " + lista + ", y el planificador se quedaría sin ellas."),
+           "Para volver a unas tablas completas, exporte de nuevo el documento del que "
+           "salieron.",
+           kNingunaTablaModificada}),
+      {.file = earlierFolder(carpeta)});
+}
+
 }  // namespace
 
 ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& carpeta) {
@@ -58,29 +87,37 @@ ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& car
   const Recovery& recuperada = tomada.recovered();
   r.terminabaUnaInterrumpida =
       recuperada.outcome == Recovery::Outcome::completed && recuperada.kind == kRestaurar;
-  if (!r.terminabaUnaInterrumpida) {
-    const std::filesystem::path anteriores = earlierFolder(carpeta);
-    for (const std::string& nombre : earlierTables(carpeta)) {
-      if (camposDeTabla(nombre)) exigirTablaDelPlanificador(anteriores, nombre);
-    }
-    // The record goes back with its tables, noting when they took their place again.
-    RegistroDeTablas registro = leerRegistro(anteriores).value_or(RegistroDeTablas{});
-    registro.restauradas = std::chrono::system_clock::now();
-    const CommitOutcome colocadas =
-        restoreEarlierTables(carpeta, {tablasExportadas(), archivosDelConjunto()},
-                             {{std::string(kArchivoRegistro), textoDelRegistro(registro)}});
-    r.aviso = colocadas.warning;
-  }
   std::string linea = r.terminabaUnaInterrumpida ? "restaurar (la interrumpida)" : "restaurar";
-  for (std::string_view nombre : tablasExportadas()) {
-    try {
-      r.tablas.push_back({std::string(nombre), Table::open(carpeta, nombre).rowCount()});
-      linea += "  " + r.tablas.back().tabla + " " + std::to_string(r.tablas.back().filas);
-    } catch (const TableError&) {
-      // The earlier set had no table of this name.
+  const auto anotar = [&] {
+    for (std::string_view nombre : tablasExportadas()) {
+      try {
+        r.tablas.push_back({std::string(nombre), Table::open(carpeta, nombre).rowCount()});
+        linea += "  " + r.tablas.back().tabla + " " + std::to_string(r.tablas.back().filas);
+      } catch (const TableError&) {
+        // The set in place has no table of this name.
+      }
     }
+    if (auto nota = anotarEnHistorial(carpeta, linea)) r.informe.anotar(*nota);
+  };
+  if (r.terminabaUnaInterrumpida) {
+    anotar();
+    return r;
   }
-  anotarEnHistorial(carpeta, linea);
+  const std::filesystem::path anteriores = earlierFolder(carpeta);
+  exigirConjuntoCompleto(carpeta, earlierTables(carpeta));
+  for (const std::string& nombre : earlierTables(carpeta)) {
+    if (camposDeTabla(nombre)) exigirTablaDelPlanificador(anteriores, nombre);
+  }
+  // The record goes back with its tables, noting when they took their place again.
+  RegistroLeido leido = leerRegistroDe(anteriores);
+  if (!leido.nota.empty()) r.informe.anotar(leido.nota + ": se deja fuera.");
+  RegistroDeTablas registro = leido.registro.value_or(RegistroDeTablas{});
+  registro.restauradas = std::chrono::system_clock::now();
+  const CommitOutcome colocadas = restoreEarlierTables(
+      carpeta, {tablasExportadas(), archivosDelConjunto(), kMayorArchivoDeCarpeta},
+      {{std::string(kArchivoRegistro), textoDelRegistro(registro)}}, anotar);
+  r.aviso = colocadas.warning;
+  for (const std::string& nota : colocadas.filesLeftOut) r.informe.anotar(nota);
   return r;
 }
 

@@ -19,15 +19,17 @@ struct ResultadoRestauracion {
   // nothing more was swapped, so the tables are those the user asked for then.
   bool terminabaUnaInterrumpida = false;
   std::optional<std::string> aviso;  // the tables taken away could not be kept
+  Informe informe;                   // files of the folder that were not used, and why
 };
 
 // Holds the planner folder and puts the tables the last export replaced back in place of
 // the live ones, all or nothing; the planner's own files (SOLUC and the rest) are not
-// touched. Every table put back is first checked to be a table of the layout the export
-// writes. A restore a kill interrupted is completed by taking the folder, and then
-// nothing more is done. Throws Error: FolderBusyError when another run uses the folder,
-// TableLockedError when the planner holds a table, TableError when there are no earlier
-// tables or one of them is not a planner table (then nothing changes).
+// touched. Only a whole set goes back: every table the export writes must be there, each
+// a table of the layout the export writes. A restore a kill interrupted is completed by
+// taking the folder, and then nothing more is done. Throws Error: FolderBusyError when
+// another run uses the folder, TableLockedError when the planner holds a table,
+// TableError when there are no earlier tables, some are missing or one of them is not a
+// planner table (then nothing changes).
 ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& carpeta);
 
 // Whether the last export into `carpeta` kept tables it replaced, to put back.

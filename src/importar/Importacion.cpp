@@ -291,10 +291,12 @@ class Importacion {
     avisar(opciones_.progreso, "Guardando el resultado", 0, 0);
     documento.save(r_.archivo);
     tablas.cerrar();
-    anotarEnHistorial(opciones_.directorio, "importar  " +
-                                                os::pathForUser(fs::absolute(opciones_.documento)) +
-                                                "  -> " + os::pathToUtf8(r_.archivo.filename()) +
-                                                "  clases " + std::to_string(r_.tramos));
+    if (auto nota = anotarEnHistorial(
+            opciones_.directorio,
+            "importar  " + os::pathForUser(fs::absolute(opciones_.documento)) + "  -> " +
+                os::pathToUtf8(r_.archivo.filename()) + "  clases " + std::to_string(r_.tramos))) {
+      r_.informe.anotar(*nota);
+    }
     return std::move(r_);
   }
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "store/fault_points.hpp"
 #include "store/hash.hpp"
 #include "store/os/file_reader.hpp"
+#include "store/os/folders.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
 #include "store/os/whole_files.hpp"
@@ -28,7 +31,6 @@ constexpr std::string_view kCabeceraRegistro =
 constexpr std::string_view kCabeceraHistorial =
     "# vestran: los últimos trabajos hechos en esta carpeta del planificador.\r\n";
 constexpr std::size_t kEntradasDelHistorial = 100;
-constexpr std::uint64_t kMayorHistorial = 1 << 20;
 
 std::string hex(std::uint64_t v) {
   char s[17];
@@ -89,10 +91,68 @@ std::vector<std::string_view> lineas(std::string_view texto) {
 }
 
 void escribirLinea(std::string& texto, std::string_view clave, std::string_view valor) {
-  texto.append(clave).append("=").append(valor).append(kFinDeLinea);
+  texto.append(clave).append("=").append(escaparLinea(valor)).append(kFinDeLinea);
+}
+
+// Unicode's line breaks beyond the controls: NEL, LINE SEPARATOR, PARAGRAPH SEPARATOR.
+constexpr std::string_view kSaltosUnicode[] = {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+
+int cifraHex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
 }  // namespace
+
+std::string escaparLinea(std::string_view texto) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(texto.size());
+  const auto escapar = [&](unsigned char c) {
+    s += '%';
+    s += kHex[c >> 4];
+    s += kHex[c & 0xF];
+  };
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const auto c = static_cast<unsigned char>(texto[i]);
+    bool salto = false;
+    for (std::string_view u : kSaltosUnicode) {
+      if (texto.substr(i).starts_with(u)) {
+        for (char b : u) escapar(static_cast<unsigned char>(b));
+        i += u.size() - 1;
+        salto = true;
+        break;
+      }
+    }
+    if (salto) continue;
+    if (c < 0x20 || c == 0x7F || c == '%') {
+      escapar(c);
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s;
+}
+
+std::string desescaparLinea(std::string_view texto) {
+  std::string s;
+  s.reserve(texto.size());
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '%' && i + 2 < texto.size()) {
+      const int alto = cifraHex(texto[i + 1]);
+      const int bajo = cifraHex(texto[i + 2]);
+      if (alto >= 0 && bajo >= 0) {
+        s += static_cast<char>(alto * 16 + bajo);
+        i += 2;
+        continue;
+      }
+    }
+    s += texto[i];
+  }
+  return s;
+}
 
 void Plegado::anadir(std::string_view bytes) {
   tamano_ += bytes.size();
@@ -163,71 +223,92 @@ std::string textoDelRegistro(const RegistroDeTablas& r) {
 }
 
 std::optional<RegistroDeTablas> registroDelTexto(std::string_view texto) {
-  RegistroDeTablas r;
-  std::optional<std::uint64_t> tamano;
-  std::optional<std::uint64_t> huella;
-  bool algo = false;
+  // The keys that stand once in a record; marco, nombreDelMarco and filas repeat.
+  static constexpr std::string_view kUnicas[] = {"exportadas", "restauradas", "version",
+                                                 "documento",  "tamano",      "huella"};
+  std::vector<std::pair<std::string_view, std::string>> valores;
   for (std::string_view linea : lineas(texto)) {
     const std::size_t igual = linea.find('=');
     if (igual == std::string_view::npos) continue;
-    const std::string_view clave = linea.substr(0, igual);
-    const std::string valor(linea.substr(igual + 1));
-    algo = true;
-    try {
-      if (clave == "exportadas") {
-        r.exportadas = deUtc(valor);
-      } else if (clave == "restauradas") {
-        r.restauradas = deUtc(valor);
-      } else if (clave == "version") {
-        r.version = valor;
-      } else if (clave == "documento") {
-        r.documento = os::pathFromUtf8(valor);
-      } else if (clave == "tamano") {
-        tamano = std::stoull(valor);
-      } else if (clave == "huella") {
-        huella = std::stoull(valor, nullptr, 16);
-      } else if (clave == "marco") {
-        r.marcos.push_back({valor, {}});
-      } else if (clave == "nombreDelMarco" && !r.marcos.empty()) {
-        r.marcos.back().nombre = valor;
-      } else if (clave == "filas") {
-        const std::size_t espacio = valor.rfind(' ');
-        if (espacio != std::string::npos) {
-          r.filas.emplace_back(valor.substr(0, espacio), std::stoull(valor.substr(espacio + 1)));
-        }
+    valores.emplace_back(linea.substr(0, igual), desescaparLinea(linea.substr(igual + 1)));
+  }
+  if (valores.empty()) return std::nullopt;
+  const auto repetida = [&](std::string_view clave) {
+    return std::count_if(valores.begin(), valores.end(),
+                         [&](const auto& v) { return v.first == clave; }) > 1;
+  };
+  RegistroDeTablas r;
+  std::optional<std::uint64_t> tamano;
+  std::optional<std::uint64_t> huella;
+  const auto numero = [](const std::string& v, int base) -> std::optional<std::uint64_t> {
+    std::uint64_t n = 0;
+    const auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), n, base);
+    if (ec != std::errc() || fin != v.data() + v.size() || v.empty()) return std::nullopt;
+    return n;
+  };
+  for (const auto& [clave, valor] : valores) {
+    if (std::find(std::begin(kUnicas), std::end(kUnicas), clave) != std::end(kUnicas) &&
+        repetida(clave)) {
+      continue;
+    }
+    if (clave == "exportadas") {
+      r.exportadas = deUtc(valor);
+    } else if (clave == "restauradas") {
+      r.restauradas = deUtc(valor);
+    } else if (clave == "version") {
+      r.version = valor;
+    } else if (clave == "documento") {
+      r.documento = os::pathFromUtf8(valor);
+    } else if (clave == "tamano") {
+      tamano = numero(valor, 10);
+    } else if (clave == "huella") {
+      huella = numero(valor, 16);
+    } else if (clave == "marco") {
+      r.marcos.push_back({valor, {}});
+    } else if (clave == "nombreDelMarco" && !r.marcos.empty()) {
+      r.marcos.back().nombre = valor;
+    } else if (clave == "filas") {
+      const std::size_t espacio = valor.rfind(' ');
+      if (espacio == std::string::npos) continue;
+      if (const auto n = numero(valor.substr(espacio + 1), 10)) {
+        r.filas.emplace_back(valor.substr(0, espacio), static_cast<std::size_t>(*n));
       }
-    } catch (const std::exception&) {
-      // A value that does not read is left out, as an unknown line is.
     }
   }
-  if (!algo) return std::nullopt;
   if (tamano && huella) r.huella = Huella{*tamano, *huella};
   return r;
 }
 
-std::optional<RegistroDeTablas> leerRegistro(const fs::path& carpeta) {
-  try {
-    return registroDelTexto(
-        os::readWholeFile(carpeta / os::pathFromUtf8(kArchivoRegistro), kMayorHistorial));
-  } catch (const std::exception&) {
-    return std::nullopt;
+RegistroLeido leerRegistroDe(const fs::path& carpeta) {
+  const os::SmallFile archivo =
+      os::readSmallFile(carpeta / os::pathFromUtf8(kArchivoRegistro), kMayorArchivoDeCarpeta);
+  if (archivo.state != os::SmallFile::State::read) {
+    const std::string por = os::whyNotRead(archivo, kMayorArchivoDeCarpeta);
+    return {std::nullopt, por.empty() ? std::string() : std::string(kArchivoRegistro) + " " + por};
   }
+  return {registroDelTexto(archivo.bytes), {}};
 }
 
-void anotarEnHistorial(const fs::path& carpeta, std::string_view linea) {
+std::optional<RegistroDeTablas> leerRegistro(const fs::path& carpeta) {
+  return leerRegistroDe(carpeta).registro;
+}
+
+std::optional<std::string> anotarEnHistorial(const fs::path& carpeta, std::string_view linea) {
+  using State = os::SmallFile::State;
+  const fs::path archivo = carpeta / os::pathFromUtf8(kArchivoHistorial);
   try {
-    const fs::path archivo = carpeta / os::pathFromUtf8(kArchivoHistorial);
-    std::string anterior;
-    try {
-      anterior = os::readWholeFile(archivo, kMayorHistorial);
-    } catch (const os::FileError&) {
-      // The first run in this folder, or a history no longer readable: it starts again.
+    const os::SmallFile anterior = os::readSmallFile(archivo, kMayorArchivoDeCarpeta);
+    const std::string por = os::whyNotRead(anterior, kMayorArchivoDeCarpeta);
+    if (anterior.state == State::folder || anterior.state == State::unreadable) {
+      // Someone else's: it stays as it is.
+      return "No se ha anotado este trabajo en " + std::string(kArchivoHistorial) + ": " + por +
+             ", y vestran lo deja como está.";
     }
-    std::vector<std::string_view> entradas = lineas(anterior);
+    std::vector<std::string_view> entradas = lineas(anterior.bytes);
     const std::tm ahora = local(std::chrono::system_clock::now());
     char cuando[32];
     std::strftime(cuando, sizeof cuando, "%Y-%m-%d %H:%M:%S", &ahora);
-    const std::string nueva = std::string(cuando) + "  " + std::string(linea);
+    const std::string nueva = std::string(cuando) + "  " + escaparLinea(linea);
     entradas.push_back(nueva);
     const std::size_t desde =
         entradas.size() > kEntradasDelHistorial ? entradas.size() - kEntradasDelHistorial : 0;
@@ -236,10 +317,18 @@ void anotarEnHistorial(const fs::path& carpeta, std::string_view linea) {
     for (std::size_t i = desde; i < entradas.size(); ++i) {
       texto.append(entradas[i]).append(kFinDeLinea);
     }
-    os::writeFileAtomically(archivo, texto, os::AtLink::replace);
-  } catch (const std::exception&) {
+    faults::reach("historial");
+    os::writeFileAtomically(archivo, texto, os::AtLink::replace,
+                            os::sharedAccessIn(carpeta, os::NewEntry::file));
+    if (!por.empty()) {
+      return std::string(kArchivoHistorial) + " " + por + ": no se ha leído, y empieza de nuevo.";
+    }
+  } catch (const std::exception& e) {
     // The history is for reading; a job never stops for it.
+    return "No se ha podido anotar este trabajo en " + std::string(kArchivoHistorial) + ": " +
+           e.what() + ".";
   }
+  return std::nullopt;
 }
 
 std::string fechaParaElUsuario(Instante instante) {

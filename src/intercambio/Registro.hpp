@@ -71,17 +71,42 @@ struct RegistroDeTablas {
   std::optional<Instante> colocadas() const { return restauradas ? restauradas : exportadas; }
 };
 
-// The record as its file holds it: UTF-8 with a byte-order mark, Windows line ends.
+// The most the record and the history may measure: a few hundred lines of text.
+inline constexpr std::uint64_t kMayorArchivoDeCarpeta = 256 * 1024;
+
+// The record as its file holds it: UTF-8 with a byte-order mark, Windows line ends. A value
+// that holds a line break or another control character (a document's name may) is
+// written escaped, so that it stays on its own line and reads back as it was.
 std::string textoDelRegistro(const RegistroDeTablas& registro);
-// Reads the record of `carpeta`'s tables; nullopt when there is none or it cannot be read.
+
+struct RegistroLeido {
+  std::optional<RegistroDeTablas> registro;  // none when there is none, or it is not used
+  std::string nota;  // why a record that is there is not used; empty otherwise
+};
+// Reads the record of `carpeta`'s tables, which is used only when it is a small regular
+// file: never through a link, never a pipe, a folder or a file larger than
+// kMayorArchivoDeCarpeta.
+RegistroLeido leerRegistroDe(const std::filesystem::path& carpeta);
 std::optional<RegistroDeTablas> leerRegistro(const std::filesystem::path& carpeta);
-// The same from the record's text; unknown lines are skipped.
+// The same from the record's text. Read strictly: unknown lines are skipped, a value that
+// does not read is left out, and a key that should stand once but stands twice is left
+// out altogether (a forged or mangled record is evidence of nothing).
 std::optional<RegistroDeTablas> registroDelTexto(std::string_view texto);
 
 // Adds `linea` (one run: when, what, with which document) to the history of `carpeta`,
-// which keeps the last runs only. Never throws: a history that cannot be written is not
-// worth stopping a job.
-void anotarEnHistorial(const std::filesystem::path& carpeta, std::string_view linea);
+// which keeps the last runs only; a line break or control character in it is escaped.
+// A history that is a link, a pipe, a file too large or another file than vestran's is
+// not read: a new one takes its name (a link itself is replaced, not what it points to);
+// one this user may not read, or a folder of that name, is left as it is. Never throws: a
+// history is not worth stopping a job. Returns, for the run report, what was done with a
+// history that could not be used; nothing when all went well.
+std::optional<std::string> anotarEnHistorial(const std::filesystem::path& carpeta,
+                                             std::string_view linea);
+
+// A text as one line of the record or the history: '%', control characters and Unicode's
+// line and paragraph separators as %XX of their bytes. `desescaparLinea` gives it back.
+std::string escaparLinea(std::string_view texto);
+std::string desescaparLinea(std::string_view texto);
 
 // "13/12/2026 a las 11:20", in the local time.
 std::string fechaParaElUsuario(Instante instante);

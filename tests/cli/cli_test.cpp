@@ -258,7 +258,8 @@ TEST_F(Cli, AnExportSaysWhichDocumentAndFramesItSentAndWhatChanged) {
   ASSERT_EQ(r.exitCode, 1) << r.err;  // frame 1 has no group: nothing replaced
   r = cli({"exportar", doc(), "--dir", planner(), "--marcos", "2"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("comparadas con las que reemplazan"), std::string::npos) << r.out;
+  // The same tables again: the set kept for a restore is still the one from before them.
+  EXPECT_NE(r.out.find("iguales a las que había"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  ASIGT: 1 fila, como antes\n"), std::string::npos) << r.out;
 }
 

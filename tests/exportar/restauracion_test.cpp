@@ -53,6 +53,15 @@ TEST(Restaurar, OnlyTablesOfThePlannersLayoutArePutBack) {
          for (const std::string& t : exportedTableFiles()) fs::remove(a / t);
        },
        "no hay tablas anteriores que restaurar"},
+      {"one table of six",
+       [](const fs::path& a) {
+         for (const std::string& t : exportedTableFiles()) {
+           if (t != "ASIGT.DBF") fs::remove(a / t);
+         }
+       },
+       "faltan las tablas ASIGNOMT, PROFT, AULAT, DIASHORAST y GRUPOST"},
+      {"five tables of six", [](const fs::path& a) { fs::remove(a / "AULAT.DBF"); },
+       "falta la tabla AULAT, y el planificador se quedaría sin ella"},
       {"a text file as ASIGT",
        [](const fs::path& a) { writeFile(a / "ASIGT.DBF", "esto es un texto, no una tabla\n"); },
        "la copia de la tabla ASIGT"},

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "exportar/export_fixture.hpp"
 #include "store/errors.hpp"
@@ -67,6 +68,84 @@ TEST(ExportRun, TheRecordNamesTheDocumentItsFramesAndRows) {
   const std::string historial = readFile(f.planner() / "vestran-historial.txt");
   EXPECT_NE(historial.find("  exportar  "), std::string::npos) << historial;
   EXPECT_NE(historial.find("ASIGT 1\r\n"), std::string::npos) << historial;
+}
+
+// A document's name may hold a line break (a file name on Linux, a forged path): written
+// into the record and the history, it stays one value on one line and reads back whole.
+TEST(ExportRun, ALineBreakInTheDocumentsNameMakesNoLineOfItsOwn) {
+#ifdef _WIN32
+  const char* saltos[] = {"\xE2\x80\xA8", "\xC2\x85", "%0A"};  // no control in a name
+#else
+  const char* saltos[] = {"\n", "\r", "\r\n", "\xE2\x80\xA8", "\xC2\x85", "%0A"};
+#endif
+  for (const std::string salto : saltos) {
+    SCOPED_TRACE(salto);
+    TempDir dir;
+    const std::filesystem::path doc =
+        dir / ("centro" + salto + "exportadas=2099-01-01T00:00:00Z" + salto + ".xml");
+    writeFile(doc, kDocumento);
+    OpcionesExportacion o;
+    o.documento = doc;
+    o.directorio = dir / "DTEMP";
+    const auto antes = std::chrono::system_clock::now() - std::chrono::seconds(1);
+    Exportacion(std::move(o)).ejecutar();
+    const auto r = leerRegistro(dir / "DTEMP");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->documento, std::filesystem::absolute(doc));
+    ASSERT_TRUE(r->exportadas);
+    EXPECT_LT(*r->exportadas, antes + std::chrono::hours(1));
+    // One line per key and per run, each ending as Windows ends lines.
+    for (const std::string archivo : {"vestran-registro.txt", "vestran-historial.txt"}) {
+      const std::string texto = readFile(dir / "DTEMP" / archivo);
+      EXPECT_EQ(texto.find("\nexportadas=2099"), std::string::npos) << texto;
+      std::size_t lineas = 0;
+      for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] == '\n') ++lineas;
+        if (texto[i] == '\n' || texto[i] == '\r') {
+          EXPECT_TRUE(texto[i] == '\r' ? texto[i + 1] == '\n' : texto[i - 1] == '\r') << i;
+        }
+      }
+      EXPECT_EQ(lineas, archivo == "vestran-registro.txt" ? 15u : 2u) << texto;
+      EXPECT_EQ(texto.find("\xE2\x80\xA8"), std::string::npos) << texto;
+    }
+  }
+}
+
+// The record is evidence only when it reads as vestran wrote it: a key that should stand
+// once and stands twice, or a value that does not read, is left out.
+TEST(ExportRun, TheRecordIsReadStrictly) {
+  const std::string bueno =
+      "exportadas=2026-12-13T10:00:00Z\r\ndocumento=/d/centro.xml\r\ntamano=12\r\n"
+      "huella=00000000000000ff\r\nfilas=ASIGT 3\r\n";
+  const auto r = registroDelTexto(bueno);
+  ASSERT_TRUE(r && r->exportadas && r->huella);
+  EXPECT_EQ(r->huella->valor, 255u);
+  struct Caso {
+    const char* nombre;
+    std::string texto;
+    std::function<bool(const RegistroDeTablas&)> fuera;  // what must be left out
+  } casos[] = {
+      {"two times", bueno + "exportadas=2099-01-01T00:00:00Z\r\n",
+       [](const RegistroDeTablas& x) { return !x.exportadas; }},
+      {"a date 1970", "exportadas=1970-13-01T00:00:00Z\r\n" + bueno.substr(bueno.find("doc")),
+       [](const RegistroDeTablas& x) { return !x.exportadas; }},
+      {"two documents", bueno + "documento=/otro.xml\r\n",
+       [](const RegistroDeTablas& x) { return x.documento.empty(); }},
+      {"a size that is no number",
+       "tamano=12x\r\n" + bueno.substr(0, bueno.find("tamano")) +
+           bueno.substr(bueno.find("huella")),
+       [](const RegistroDeTablas& x) { return !x.huella; }},
+      {"rows that are no number", bueno + "filas=AULAT muchas\r\n",
+       [](const RegistroDeTablas& x) { return x.filas.size() == 1; }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const auto leido = registroDelTexto(c.texto);
+    ASSERT_TRUE(leido);
+    EXPECT_TRUE(c.fuera(*leido));
+  }
+  EXPECT_EQ(desescaparLinea(escaparLinea("a%b\n\x01\xC2\x85ñ")), "a%b\n\x01\xC2\x85ñ");
+  EXPECT_EQ(escaparLinea("a%b\nñ"), "a%25b%0Añ");
 }
 
 TEST(ExportRun, AWrongDocumentStopsTheRunBeforeAnyTableIsTouched) {

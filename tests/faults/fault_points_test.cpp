@@ -91,6 +91,12 @@ TEST(FaultPoints, AKillAtEveryStepOfARestoreLeavesBothSetsWholeAndARetryKeepsIts
       {"colocar:tabla", 1, true},
       {"colocar:tabla", 5, true},
       {"colocar:sin-anteriores", 0, true},
+      // Once the set is in place: the history, and the removal of the set's folder.
+      {"historial", 0, true},
+      {"colocar:terminada", 0, true},
+      {"carpeta:quitar", 0, true},
+      {"carpeta:quitar", 4, true},
+      {"carpeta:quitar", 8, true},
   };
   for (const bool retry : {false, true}) {
     for (const Case& c : cases) {

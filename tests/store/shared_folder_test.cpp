@@ -195,6 +195,24 @@ TEST(SharedFolder, ARunThatCouldNotFinishChangesNothingAndSaysWhoseFilesStandInT
   }
 }
 
+// A folder every user may change: what one user's run leaves there (the earlier set's
+// folder) lets the others work there too.
+TEST(SharedFolder, AFolderOpenToAllStaysUsableByEachOfItsUsers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to act as another user";
+  TempDir work;
+  const fs::path dir = work / "DTEMP";
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::all);
+  ::umask(022);
+  twoExports(dir);
+  EXPECT_EQ(fs::status(dir / kEarlier).permissions() & fs::perms::all, fs::perms::all);
+  for (const Job& job : {kJobs[0], kJobs[1], kJobs[1]}) {
+    SCOPED_TRACE(job.name);
+    std::string message;
+    EXPECT_EQ(runAs(kAnotherUser, job, dir, message), 0) << message;
+  }
+}
+
 // An earlier set this user cannot read is not "missing": the user hears it cannot be read.
 TEST(SharedFolder, AnEarlierSetThisUserCannotReadIsSaidSo) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs to act as another user";

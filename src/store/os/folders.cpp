@@ -1,5 +1,9 @@
 #include "store/os/folders.hpp"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "store/fault_points.hpp"
 #include "store/os/detail/native_file.hpp"
 
@@ -18,6 +22,7 @@ void removeFolderAt(const fs::path& folder, int depth) {
     std::error_code ignored;
     const fs::file_status status = fs::symlink_status(entry, ignored);
     if (fs::is_directory(status) && depth < kFolderDepth) removeFolderAt(entry, depth + 1);
+    faults::reach("carpeta:quitar");
     fs::remove(entry, ignored);
   }
   fs::remove(folder, ec);
@@ -39,5 +44,31 @@ void syncDirectory(const fs::path& dir) {
 }
 
 bool canCreateFilesIn(const fs::path& dir) { return detail::canCreateIn(dir); }
+
+Permissions sharedAccessIn(const fs::path& folder, NewEntry entry) {
+#ifdef _WIN32
+  (void)folder;
+  (void)entry;
+  return std::nullopt;
+#else
+  struct stat info {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return std::nullopt;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const mode_t full = entry == NewEntry::folder ? 0777 : 0666;
+  const mode_t owner = full & ~mask & 0700;
+  // The group's and the others' bits of the folder; a file takes no pass (x) bit.
+  const mode_t shared = info.st_mode & (entry == NewEntry::folder ? 0077 : 0066);
+  return static_cast<std::uint32_t>(owner | shared);
+#endif
+}
+
+void createSharedFolder(const fs::path& folder, std::error_code& ec) {
+  if (!fs::create_directory(folder, ec) || ec) return;
+  if (const Permissions p = sharedAccessIn(folder.parent_path(), NewEntry::folder)) {
+    std::error_code ignored;  // a file system without permissions has none to give
+    fs::permissions(folder, static_cast<fs::perms>(*p), ignored);
+  }
+}
 
 }  // namespace vestran::os

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "store/os/replacing.hpp"
+
 namespace vestran::os {
 
 // The entries of `dir`, as paths inside it, in no particular order. Sets `ec` when the
@@ -25,5 +27,17 @@ void syncDirectory(const std::filesystem::path& dir);
 
 // Whether this process may create files in the folder.
 bool canCreateFilesIn(const std::filesystem::path& dir);
+
+enum class NewEntry { file, folder };
+
+// The permissions of a new entry vestran makes in `folder`: its owner's as usual, and for
+// the group and the others what the folder itself gives them (reading, writing and, for a
+// folder, passing), so that a folder several users share stays usable by each of them.
+// None on Windows, where an entry takes its folder's access.
+Permissions sharedAccessIn(const std::filesystem::path& folder, NewEntry entry);
+
+// Creates the folder `folder` (its parent exists) with sharedAccessIn() its parent; sets
+// `ec` when it cannot. A folder already there is left as it is.
+void createSharedFolder(const std::filesystem::path& folder, std::error_code& ec);
 
 }  // namespace vestran::os

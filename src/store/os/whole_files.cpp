@@ -48,4 +48,46 @@ FileCopy readForCopy(const fs::path& path, std::uint64_t maxBytes) {
   return {readAllOf(file, maxBytes), file.permissions()};
 }
 
+SmallFile readSmallFile(const fs::path& path, std::uint64_t maxBytes) {
+  using State = SmallFile::State;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (!fs::exists(status)) return {};
+  if (fs::is_symlink(status)) return {State::link, {}, {}};
+  if (fs::is_directory(status)) return {State::folder, {}, {}};
+  if (!fs::is_regular_file(status)) return {State::notAFile, {}, {}};
+  try {
+    return {State::read, readForCopy(path, maxBytes).bytes, {}};
+  } catch (const FileError& e) {
+    // The entry changed between the look and the open, or cannot be read.
+    const auto c = e.code().default_error_condition();
+    if (c == std::errc::too_many_symbolic_link_levels) return {State::link, {}, {}};
+    if (c == std::errc::value_too_large) return {State::tooBig, {}, {}};
+    if (c == std::errc::invalid_argument) return {State::notAFile, {}, {}};
+    if (c == std::errc::no_such_file_or_directory) return {};
+    return {State::unreadable, {}, e.code()};
+  }
+}
+
+std::string whyNotRead(const SmallFile& file, std::uint64_t maxBytes) {
+  using State = SmallFile::State;
+  switch (file.state) {
+    case State::missing:
+    case State::read:
+      return {};
+    case State::link:
+      return "es un enlace a otro archivo, y vestran no lee lo que señala un enlace";
+    case State::folder:
+      return "es una carpeta";
+    case State::notAFile:
+      return "no es un archivo (es una tubería o un dispositivo)";
+    case State::tooBig:
+      return "mide más de " + std::to_string(maxBytes / 1024) + " kB, mucho más de lo que " +
+             "vestran escribe en él";
+    case State::unreadable:
+      return "no se puede leer: " + describe(file.error);
+  }
+  return {};
+}
+
 }  // namespace vestran::os

@@ -34,4 +34,29 @@ struct FileCopy {
 FileCopy readForCopy(const std::filesystem::path& path,
                      std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
 
+// A small file of vestran's beside the tables (a record, a history), as it was found.
+struct SmallFile {
+  enum class State {
+    missing,
+    read,        // `bytes` holds it
+    link,        // a symbolic link: what it points to is not read
+    folder,      // a folder of that name
+    notAFile,    // a named pipe, a device or a socket
+    tooBig,      // larger than it may be: not read at all
+    unreadable,  // this user may not read it, or the disk failed: `error` says why
+  };
+  State state = State::missing;
+  std::string bytes;
+  std::error_code error;
+};
+
+// Reads `path` only when it is a regular file of at most `maxBytes`: never through a link,
+// never waiting for a named pipe or a device, never more than `maxBytes` into memory.
+// Never throws but std::bad_alloc.
+SmallFile readSmallFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+
+// Why a small file was not read, in Spanish ("es un enlace a otro archivo"); empty when it
+// was read or is missing.
+std::string whyNotRead(const SmallFile& file, std::uint64_t maxBytes);
+
 }  // namespace vestran::os

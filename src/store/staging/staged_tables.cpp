@@ -39,6 +39,9 @@ constexpr std::string_view kDiscardedIndexes = "indices";
 constexpr std::string_view kDecidedMark = "COMPLETA";
 // Written once every table is in place.
 constexpr std::string_view kPlacedMark = "COLOCADAS";
+// The set's folder once its set is placed and its run has noted what it did, followed by
+// "-KIND": a run killed while removing it still counts as completed.
+constexpr std::string_view kDoneFolder = "vestran-terminada";
 
 // One member of a set.
 struct Entry {
@@ -124,8 +127,8 @@ std::pair<std::string, std::string> inWords(const os::Obstacle& o, const fs::pat
       }
       return {"Usted (" + me + ") no tiene permiso para cambiar los archivos de la carpeta " +
                   os::pathForUser(o.path) + ", que es del usuario " + o.owner + ".",
-              "Pida a quien administra el equipo permiso de escritura en ella, o use otra "
-              "carpeta del planificador (--dir o VESTRAN_DTEMP)."};
+              "Pida a quien administra el equipo permiso de escritura en ella, o elija otra "
+              "carpeta del planificador."};
     case Kind::ownedByAnother:
       return {"En la carpeta compartida " + os::pathForUser(o.path.parent_path()) + ", " + name +
                   " es del usuario " + o.owner + ", y solo " + o.owner +
@@ -165,7 +168,14 @@ void checkReplaceable(const fs::path& dir, const fs::path& staging,
                       const std::vector<Entry>& entries, Step step) {
   for (const Entry& e : entries) {
     for (const fs::path& live : liveFiles(dir, e)) {
-      if (auto o = os::obstacleToReplacing(live)) refuse(*o, dir, staging, step);
+      auto o = os::obstacleToReplacing(live);
+      // A file that travels with the tables and is a link or a pipe is replaced itself,
+      // unread: nothing it points to is touched.
+      if (o && !e.table &&
+          (o->kind == os::Obstacle::Kind::link || o->kind == os::Obstacle::Kind::notAFile)) {
+        o = os::obstacleToMoving(live);
+      }
+      if (o) refuse(*o, dir, staging, step);
     }
     for (const fs::path& index : indexFiles(dir, e)) {
       if (auto o = os::obstacleToMoving(index)) refuse(*o, dir, staging, step);
@@ -231,7 +241,8 @@ std::vector<Held> holdAll(const fs::path& dir, const fs::path& folder,
   for (const Entry& e : entries) {
     Held h;
     h.entry = e;
-    h.live = holdLive(dir, e, step);
+    // A file that travels with the tables is read for its copy, if at all, when copied.
+    if (e.table) h.live = holdLive(dir, e, step);
     if (!h.live.empty()) h.copiedFrom = h.live.front().path();
     const fs::path staged = named(folder, e.fileName());
     if (e.isNew && present(staged)) {
@@ -248,23 +259,46 @@ std::vector<Held> holdAll(const fs::path& dir, const fs::path& folder,
   return held;
 }
 
-// Copies each held live file into `copies`, through the handle that holds it, with its
-// own permissions: the copy gets no reader the file did not have.
-void copyLiveFiles(const std::vector<Held>& held, const fs::path& copies) {
+// Copies each held live table into `copies`, through the handle that holds it, with its
+// own permissions: the copy gets no reader the file did not have. A live file that travels
+// with the tables is copied only when it is a small regular file this user can read;
+// `leftOut` says why another was not.
+void copyLiveFiles(const fs::path& dir, std::vector<Held>& held, const fs::path& copies,
+                   std::uint64_t maxFileBytes, std::vector<std::string>& leftOut) {
   std::error_code ec;
-  fs::create_directories(copies, ec);
+  os::createSharedFolder(copies, ec);
   if (ec) {
     throw TableError(parrafos({"No se pudo crear la carpeta " + os::pathForUser(copies) +
                                    " para guardar las tablas anteriores: " + os::describe(ec) + ".",
                                kNingunaTablaModificada}),
                      {.file = copies, .cause = ec});
   }
-  for (const Held& h : held) {
-    if (h.live.empty()) continue;
+  for (Held& h : held) {
     const fs::path copy = named(copies, h.entry.fileName());
+    std::string bytes;
+    os::Permissions permissions;
+    if (!h.entry.table) {
+      const fs::path live = named(dir, h.entry.fileName());
+      const os::SmallFile file = os::readSmallFile(live, maxFileBytes);
+      if (file.state == os::SmallFile::State::missing) continue;
+      if (file.state != os::SmallFile::State::read) {
+        leftOut.push_back(h.entry.fileName() + " " + os::whyNotRead(file, maxFileBytes) +
+                          ": no se guarda una copia, y el nuevo ocupa su lugar.");
+        continue;
+      }
+      bytes = file.bytes;
+      permissions = os::sharedAccessIn(dir, os::NewEntry::file);
+      h.copiedFrom = live;
+    } else if (h.live.empty()) {
+      continue;
+    }
     try {
-      const os::ExclusiveFile& source = h.live.front();
-      os::writeFileAtomically(copy, source.readAll(), os::AtLink::replace, source.permissions());
+      if (h.entry.table) {
+        const os::ExclusiveFile& source = h.live.front();
+        bytes = source.readAll();
+        permissions = source.permissions();
+      }
+      os::writeFileAtomically(copy, bytes, os::AtLink::replace, permissions);
     } catch (const os::FileError& e) {
       throw TableError(parrafos({"No se pudo guardar una copia de " + h.entry.fileName() + ": " +
                                      os::describe(e.code()) + ".",
@@ -277,9 +311,11 @@ void copyLiveFiles(const std::vector<Held>& held, const fs::path& copies) {
   }
 }
 
-std::string markText(const std::vector<Entry>& entries, std::string_view kind) {
+std::string markText(const std::vector<Entry>& entries, std::string_view kind,
+                     EarlierGeneration earlier) {
   std::string text;
   if (!kind.empty()) text += "=" + std::string(kind) + "\n";
+  if (earlier == EarlierGeneration::keep) text += "~\n";
   for (const Entry& e : entries) {
     text += std::string(e.isNew ? "+" : "-") + (e.table ? "" : "@") + e.name + "\n";
   }
@@ -289,6 +325,7 @@ std::string markText(const std::vector<Entry>& entries, std::string_view kind) {
 struct Mark {
   std::vector<Entry> entries;
   std::string kind;
+  EarlierGeneration earlier = EarlierGeneration::replace;
 };
 
 // What a decided mark lists; for a mark without a list, the staged tables.
@@ -306,6 +343,8 @@ Mark readMark(const fs::path& folder) {
     start = end + 1;
     if (line.size() > 1 && line[0] == '=') {
       mark.kind = std::string(line.substr(1));
+    } else if (line == "~") {
+      mark.earlier = EarlierGeneration::keep;
     } else if (line.size() > 1 && (line[0] == '+' || line[0] == '-')) {
       const bool isNew = line[0] == '+';
       line.remove_prefix(1);
@@ -419,12 +458,23 @@ void keepReplacedAsEarlier(const fs::path& dir, const fs::path& folder,
     std::error_code ec;
     std::vector<fs::path> foreign;
     for (const fs::path& entry : os::listFolder(earlier, ec)) {
-      if (!isOwnMember(os::pathToUtf8(entry.filename()), entries)) {
+      // A folder at a member's name is no member: someone else's, it is kept too.
+      std::error_code ignored;
+      if (!isOwnMember(os::pathToUtf8(entry.filename()), entries) ||
+          fs::is_directory(fs::symlink_status(entry, ignored))) {
         foreign.push_back(entry);
       }
     }
     if (ec) os::throwFileError("No se pudo leer la carpeta", earlier, ec);
-    for (const fs::path& f : foreign) os::replaceFile(f, replaced / f.filename());
+    for (const fs::path& f : foreign) {
+      // Someone else's folder keeps its name; the set's copy of that name goes.
+      std::error_code ignored;
+      if (fs::is_directory(fs::symlink_status(f, ignored)) &&
+          fs::is_regular_file(fs::symlink_status(replaced / f.filename(), ignored))) {
+        fs::remove(replaced / f.filename(), ignored);
+      }
+      os::replaceFile(f, replaced / f.filename());
+    }
     os::removeFolder(discarded);
     os::replaceFile(earlier, discarded);
   }
@@ -480,22 +530,24 @@ void requireOwnFolder(const fs::path& dir, std::string_view name, std::string_vi
 }  // namespace
 
 StagedTables::StagedTables(const fs::path& dir, SetLayout layout, std::string_view kind)
-    : dir_(dir), folder_(named(dir, kStagingFolder)), kind_(kind) {
+    : dir_(dir),
+      folder_(named(dir, kStagingFolder)),
+      kind_(kind),
+      maxFileBytes_(layout.maxFileBytes) {
   for (std::string_view n : layout.tables) tables_.push_back(tableBaseName(n));
   for (std::string_view n : layout.files) files_.emplace_back(n);
   // Taking the folder has completed or discarded what a stopped run left here.
   if (present(folder_)) refuseLeftover(dir_, folder_);
   std::error_code ec;
-  fs::create_directories(folder_, ec);
+  os::createSharedFolder(folder_, ec);
   if (ec) {
     const bool denied = ec.default_error_condition() == std::errc::permission_denied ||
                         ec.default_error_condition() == std::errc::read_only_file_system;
     throw TableError(parrafos({"No se puede escribir en la carpeta del planificador " +
                                    os::pathForUser(dir_) + ": " + os::describe(ec) + ".",
                                denied ? "Pida a quien administra el equipo permiso de escritura en "
-                                        "ella, o use otra carpeta del planificador (--dir o "
-                                        "VESTRAN_DTEMP)."
-                                      : "",
+                                        "ella, o elija otra carpeta del planificador."
+                                      : kCompruebeElDisco,
                                kNingunaTablaModificada}),
                      {.file = dir_, .cause = ec});
   }
@@ -505,29 +557,81 @@ StagedTables::~StagedTables() {
   if (!committed_ && !present(named(folder_, kDecidedMark))) os::removeFolder(folder_);
 }
 
-void StagedTables::requireReplaceable() const {
+namespace {
+
+// The members of a set: its tables, and the files that travel with them but for one whose
+// name a folder takes (left alone: the set goes without that file, and `leftOut` says so).
+std::vector<Entry> membersOf(const fs::path& dir, const fs::path& folder,
+                             const std::vector<std::string>& tables,
+                             const std::vector<std::string>& files,
+                             std::vector<std::string>* leftOut) {
   std::vector<Entry> entries;
-  for (const std::string& t : tables_) entries.push_back({t, true, true});
-  for (const std::string& f : files_) entries.push_back({f, false, true});
-  checkReplaceable(dir_, folder_, entries, Step::own);
-  for (const Entry& e : entries) holdLive(dir_, e, Step::own);
+  for (const std::string& t : tables) {
+    entries.push_back({t, true, folder.empty() || present(named(folder, t + ".DBF"))});
+  }
+  for (const std::string& f : files) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(named(dir, f), ec))) {
+      if (leftOut) {
+        leftOut->push_back(f +
+                           " es una carpeta: vestran la deja como está, y las tablas quedan "
+                           "sin ese archivo.");
+      }
+      continue;
+    }
+    entries.push_back({f, false, folder.empty() || present(named(folder, f))});
+  }
+  return entries;
 }
 
-CommitOutcome StagedTables::commit() {
+// The replaced set becomes the earlier generation, unless the set keeps the one there.
+void settleEarlier(const fs::path& dir, const fs::path& folder, const std::vector<Entry>& entries,
+                   EarlierGeneration earlier) {
+  if (earlier == EarlierGeneration::keep) {
+    os::removeFolder(named(folder, kReplacedFolder));
+    return;
+  }
+  keepReplacedAsEarlier(dir, folder, entries);
+}
+
+// Removes the folder of a set that is placed and noted: first it takes the name of a done
+// set, in one step, so that a kill during the removal still leaves word of the set.
+void removeDoneFolder(const fs::path& dir, const fs::path& folder, std::string_view kind) {
+  std::string name(kDoneFolder);
+  if (!kind.empty()) name += "-" + std::string(kind);
+  const fs::path done = named(dir, name);
+  std::error_code ec;
+  if (present(done)) os::removeFolder(done);
+  fs::rename(folder, done, ec);
+  faults::reach("colocar:terminada");
+  os::removeFolder(ec ? folder : done);
+}
+
+}  // namespace
+
+void StagedTables::requireReplaceable() const {
+  const std::vector<Entry> entries = membersOf(dir_, {}, tables_, files_, nullptr);
+  checkReplaceable(dir_, folder_, entries, Step::own);
+  for (const Entry& e : entries) {
+    if (e.table) holdLive(dir_, e, Step::own);
+  }
+}
+
+CommitOutcome StagedTables::commit(EarlierGeneration earlier,
+                                   const std::function<void()>& afterPlaced) {
   const auto start = std::chrono::steady_clock::now();
-  std::vector<Entry> entries;
-  for (const std::string& t : tables_)
-    entries.push_back({t, true, present(named(folder_, t + ".DBF"))});
-  for (const std::string& f : files_) entries.push_back({f, false, present(named(folder_, f))});
+  CommitOutcome outcome;
+  const std::vector<Entry> entries =
+      membersOf(dir_, folder_, tables_, files_, &outcome.filesLeftOut);
   checkReplaceable(dir_, folder_, entries, Step::own);
   std::vector<Held> held = holdAll(dir_, folder_, entries, Step::own);
   const fs::path copies = named(folder_, kReplacedFolder);
-  copyLiveFiles(held, copies);
+  copyLiveFiles(dir_, held, copies, maxFileBytes_, outcome.filesLeftOut);
   try {
     os::syncDirectory(copies);
     os::syncDirectory(folder_);
     faults::reach("colocar:antes-de-decidir");
-    writeMark(folder_, kDecidedMark, markText(entries, kind_));
+    writeMark(folder_, kDecidedMark, markText(entries, kind_, earlier));
   } catch (const os::FileError& e) {
     // The mark may stand though the disk could not confirm it: it goes, so that no later
     // run puts in place a set this one says it left out.
@@ -577,25 +681,25 @@ CommitOutcome StagedTables::commit() {
                      {.file = dir_});
   }
   held.clear();
-  CommitOutcome outcome;
+  committed_ = true;
   try {
     writeMark(folder_, kPlacedMark, "");
-    keepReplacedAsEarlier(dir_, folder_, entries);
+    settleEarlier(dir_, folder_, entries, earlier);
   } catch (const std::exception& e) {
     // The new tables are in place: the job is done, without its way back for now.
-    committed_ = true;
     outcome.warning =
         "Las tablas nuevas están en su sitio, pero no se pudieron guardar las que "
         "reemplazaron (" +
         reasonOf(e) +
         "), así que por ahora no se pueden restaurar. vestran lo intentará de nuevo "
         "la próxima vez que trabaje en esta carpeta.";
+    if (afterPlaced) afterPlaced();
     outcome.duration = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
     return outcome;
   }
-  committed_ = true;
-  os::removeFolder(folder_);
+  if (afterPlaced) afterPlaced();
+  removeDoneFolder(dir_, folder_, kind_);
   outcome.duration = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
   return outcome;
@@ -604,9 +708,23 @@ CommitOutcome StagedTables::commit() {
 Recovery recoverStagedTables(const fs::path& dir) {
   requireOwnFolder(dir, kStagingFolder, "preparar las tablas nuevas");
   requireOwnFolder(dir, kEarlierFolder, "guardar las tablas anteriores");
+  Recovery recovery;
+  // A set placed and noted, whose folder a kill kept from going.
+  std::error_code listed;
+  for (const fs::path& entry : os::listFolder(dir, listed)) {
+    const std::string name = os::pathToUtf8(entry.filename());
+    std::error_code ec;
+    if (!name.starts_with(kDoneFolder) || !fs::is_directory(fs::symlink_status(entry, ec))) {
+      continue;
+    }
+    const std::string_view rest = std::string_view(name).substr(kDoneFolder.size());
+    if (!rest.empty() && !rest.starts_with('-')) continue;
+    recovery = {Recovery::Outcome::completed, std::string(rest.empty() ? rest : rest.substr(1))};
+    os::removeFolder(entry);
+  }
   const fs::path folder = named(dir, kStagingFolder);
-  if (!present(folder)) return {};
-  Recovery recovery{Recovery::Outcome::discarded, {}};
+  if (!present(folder)) return recovery;
+  recovery = {Recovery::Outcome::discarded, {}};
   if (present(named(folder, kDecidedMark))) {
     const Mark mark = readMark(folder);
     recovery = {Recovery::Outcome::completed, mark.kind};
@@ -618,7 +736,7 @@ Recovery recoverStagedTables(const fs::path& dir) {
         held.clear();
         writeMark(folder, kPlacedMark, "");
       }
-      keepReplacedAsEarlier(dir, folder, mark.entries);
+      settleEarlier(dir, folder, mark.entries, mark.earlier);
     } catch (const os::FileError& e) {
       throw TableError(
           parrafos({"Una exportación o restauración anterior en la carpeta del planificador " +
@@ -630,6 +748,8 @@ Recovery recoverStagedTables(const fs::path& dir) {
                     "equipo, y hasta entonces no use el planificador con esas tablas."}),
           {.file = dir, .cause = e.code()});
     }
+    removeDoneFolder(dir, folder, mark.kind);
+    return recovery;
   }
   os::removeFolder(folder);
   if (present(folder)) refuseLeftover(dir, folder);
@@ -661,7 +781,8 @@ std::vector<std::string> earlierTables(const fs::path& dir) {
 }
 
 CommitOutcome restoreEarlierTables(const fs::path& dir, SetLayout layout,
-                                   const std::map<std::string, std::string>& given) {
+                                   const std::map<std::string, std::string>& given,
+                                   const std::function<void()>& afterPlaced) {
   const std::vector<std::string> tables = earlierTables(dir);
   const fs::path earlier = named(dir, kEarlierFolder);
   // Each file of the earlier generation, and the name it gets in the set.
@@ -678,9 +799,18 @@ CommitOutcome restoreEarlierTables(const fs::path& dir, SetLayout layout,
                          std::string(kNingunaTablaModificada),
                      {.file = dir});
   }
+  // The earlier set's own files go back with it when they are small files this user can
+  // read; another is left out, unread, and the set goes without it.
+  std::vector<std::string> leftOut;
+  std::map<std::string, std::string> files = given;
   for (std::string_view name : layout.files) {
-    if (present(named(earlier, name)) && !given.contains(std::string(name))) {
-      sources.emplace_back(named(earlier, name), name);
+    if (given.contains(std::string(name))) continue;
+    const os::SmallFile file = os::readSmallFile(named(earlier, name), layout.maxFileBytes);
+    if (file.state == os::SmallFile::State::read) {
+      files.emplace(std::string(name), file.bytes);
+    } else if (file.state != os::SmallFile::State::missing) {
+      leftOut.push_back(std::string(name) + " de " + os::pathForUser(earlier) + " " +
+                        os::whyNotRead(file, layout.maxFileBytes) + ": no se restaura.");
     }
   }
 
@@ -726,9 +856,10 @@ CommitOutcome restoreEarlierTables(const fs::path& dir, SetLayout layout,
                        {.file = source, .cause = e.code()});
     }
   }
-  for (const auto& [name, content] : given) {
+  for (const auto& [name, content] : files) {
     try {
-      os::writeFileAtomically(named(set.folder(), name), content, os::AtLink::replace);
+      os::writeFileAtomically(named(set.folder(), name), content, os::AtLink::replace,
+                              os::sharedAccessIn(dir, os::NewEntry::file));
     } catch (const os::FileError& e) {
       throw TableError(
           parrafos({"No se pudo preparar la restauración en " + os::pathForUser(set.folder()) +
@@ -737,7 +868,9 @@ CommitOutcome restoreEarlierTables(const fs::path& dir, SetLayout layout,
           {.file = set.folder(), .cause = e.code()});
     }
   }
-  return set.commit();
+  CommitOutcome outcome = set.commit(EarlierGeneration::replace, afterPlaced);
+  outcome.filesLeftOut.insert(outcome.filesLeftOut.begin(), leftOut.begin(), leftOut.end());
+  return outcome;
 }
 
 }  // namespace vestran

@@ -26,7 +26,9 @@
 // earlier generation.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -37,10 +39,14 @@
 namespace vestran {
 
 // What a set holds: tables by base name ("ASIGT": ASIGT.DBF in any letter case, with its
-// .MDX index), and files of exact names that travel with them (a record of the set).
+// .MDX index), and files of exact names that travel with them (a record of the set). Such
+// a file is small: one larger than `maxFileBytes`, a link, a pipe or one this user cannot
+// read is not copied with the set it belongs to, and the new one takes its name all the
+// same; a folder of that name is left alone, and the set goes without that file.
 struct SetLayout {
   std::span<const std::string_view> tables;
   std::span<const std::string_view> files{};
+  std::uint64_t maxFileBytes = 256 * 1024;
 };
 
 // How a commit ended, once the tables are in place.
@@ -49,6 +55,15 @@ struct CommitOutcome {
   // Said when the tables replaced could not be kept for a restore (the new ones are in
   // place all the same); the next run tries again.
   std::optional<std::string> warning;
+  // For the run report: the files of the set that were not copied or not placed, and why.
+  std::vector<std::string> filesLeftOut;
+};
+
+// What a commit does with the earlier generation.
+enum class EarlierGeneration {
+  replace,  // the set replaced becomes the earlier generation
+  keep,     // the earlier generation stays: the set replaced equals the new one, and
+            // keeping it would lose the way back to the set before
 };
 
 // What taking a folder did with a set a stopped run left there.
@@ -87,10 +102,15 @@ class StagedTables {
   // Puts every table of the set in the place of the live table of its name (removing its
   // .MDX index and copies of the name in another letter case), removes the live tables of
   // the set's names that the set does not have, and keeps the tables replaced as the
-  // earlier generation. Throws as requireReplaceable() does, with nothing changed; and
-  // TableError when a move fails, after putting back what had moved (or, when even that
-  // fails, saying what the folder holds: the next run completes the set).
-  CommitOutcome commit();
+  // earlier generation (unless `earlier` says to keep the one there). Then calls
+  // `afterPlaced` (the run notes what it did), and only then removes the set's folder: a
+  // run killed anywhere after the set was decided, `afterPlaced` included, is told by the
+  // next one that its set was completed (Recovery). Throws as requireReplaceable() does,
+  // with nothing changed; and TableError when a move fails, after putting back what had
+  // moved (or, when even that fails, saying what the folder holds: the next run completes
+  // the set).
+  CommitOutcome commit(EarlierGeneration earlier = EarlierGeneration::replace,
+                       const std::function<void()>& afterPlaced = {});
 
  private:
   std::filesystem::path dir_;
@@ -98,6 +118,7 @@ class StagedTables {
   std::vector<std::string> tables_;
   std::vector<std::string> files_;
   std::string kind_;
+  std::uint64_t maxFileBytes_;
   bool committed_ = false;
 };
 
@@ -118,11 +139,12 @@ std::vector<std::string> earlierTables(const std::filesystem::path& dir);
 // Puts the earlier generation of `layout` back in place of the live one, all or nothing,
 // keeping the live one as the earlier generation; the set's kind is "restaurar". The
 // files of the layout named in `given` get that content instead of the earlier one's (a
-// record that notes the restore).
+// record that notes the restore); `afterPlaced` as for StagedTables::commit.
 // Requires the folder's run lock. Throws TableError when there is no earlier generation,
-// when one of its files is a link, when the disk lacks room for both sets (nothing is
+// when one of its tables is a link, when the disk lacks room for both sets (nothing is
 // changed then), and as StagedTables::commit does.
 CommitOutcome restoreEarlierTables(const std::filesystem::path& dir, SetLayout layout,
-                                   const std::map<std::string, std::string>& given = {});
+                                   const std::map<std::string, std::string>& given = {},
+                                   const std::function<void()>& afterPlaced = {});
 
 }  // namespace vestran
