@@ -21,8 +21,8 @@
 
 #include "comun/Mensajes.hpp"
 #include "horario/HorarioEnPalabras.hpp"
+#include "store/errors.hpp"
 #include "store/os/paths.hpp"
-#include "store/os/replacing.hpp"
 #include "ventanas/Componentes.hpp"
 
 namespace vestran {
@@ -266,13 +266,10 @@ void VentanaHorario::guardarParaImprimir(const std::vector<FichaElegida>& fichas
   }();
   if (!archivo) return;
   try {
-    os::writeFileAtomically(os::pathFromUtf8(archivo->toStdString()),
-                            horarioParaImprimir(horario_, fichas), os::AtLink::replace);
-  } catch (const os::FileError& e) {
-    QMessageBox::critical(
-        this, qtexto(kTituloAplicacion),
-        QStringLiteral("No se pudo guardar %1: %2.\nElija otra carpeta.")
-            .arg(QDir::toNativeSeparators(*archivo), desde(os::describe(e.code()))));
+    vestran::guardarParaImprimir(os::pathFromUtf8(archivo->toStdString()),
+                                 horarioParaImprimir(horario_, fichas), horario_);
+  } catch (const DocumentError& e) {
+    QMessageBox::critical(this, qtexto(kTituloAplicacion), desde(e.what()));
     return;
   }
   if (abrir_) {

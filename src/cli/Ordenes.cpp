@@ -192,15 +192,7 @@ CodigoDeSalida horario(const LineaDeOrdenes& line) {
   if (line.html) {
     const std::vector<FichaElegida> fichas =
         elegida ? std::vector<FichaElegida>{*elegida} : todasLasFichas(h, std::nullopt);
-    try {
-      os::writeFileAtomically(os::pathFromUtf8(*line.html), horarioParaImprimir(h, fichas),
-                              os::AtLink::replace);
-    } catch (const os::FileError& e) {
-      throw DocumentError(
-          parrafos({"No se pudo escribir " + *line.html + ": " + os::describe(e.code()) + ".",
-                    "Elija otra carpeta o nombre para el archivo."}),
-          {.file = os::pathFromUtf8(*line.html), .cause = e.code()});
-    }
+    guardarParaImprimir(os::pathFromUtf8(*line.html), horarioParaImprimir(h, fichas), h);
     std::size_t semanas = 0;
     for (const auto& [vista, ficha] : fichas) semanas += h.semanas(vista, ficha).size();
     std::cout << "Para imprimir: " << os::pathForUser(fs::absolute(os::pathFromUtf8(*line.html)))

@@ -152,7 +152,9 @@ Horario Horario::leer(const fs::path& resultado) {
   const CompactDocument d = leerDocumentoDeIntercambio(resultado, "");
   std::string nombre = os::pathToUtf8(resultado.filename());
   while (nombre.starts_with("ResultadoVestran")) nombre.erase(0, 16);
-  return deDocumento(d, nombre);
+  Horario h = deDocumento(d, nombre);
+  h.archivo_ = resultado;
+  return h;
 }
 
 Horario Horario::deDocumento(const CompactDocument& d, std::string nombre) {

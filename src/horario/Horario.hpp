@@ -90,6 +90,8 @@ class Horario {
 
   // The document's name as titles show it: its file name without "ResultadoVestran".
   const std::string& nombre() const { return nombre_; }
+  // The result read; empty for a document read from memory.
+  const std::filesystem::path& archivo() const { return archivo_; }
   const std::vector<MarcoDelHorario>& marcos() const { return marcos_; }
   const std::vector<ClaseDelHorario>& clases() const { return clases_; }
   const std::vector<Ficha>& fichas(Vista vista) const { return fichas_[indice(vista)]; }
@@ -118,6 +120,7 @@ class Horario {
  private:
   static std::size_t indice(Vista v) { return static_cast<std::size_t>(v); }
   std::string nombre_;
+  std::filesystem::path archivo_;
   std::vector<MarcoDelHorario> marcos_;
   std::vector<ClaseDelHorario> clases_;
   std::vector<Ficha> fichas_[3];

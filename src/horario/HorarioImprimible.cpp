@@ -1,6 +1,12 @@
 #include "horario/HorarioImprimible.hpp"
 
+#include "comun/Mensajes.hpp"
 #include "horario/HorarioEnPalabras.hpp"
+#include "intercambio/DocumentoDeIntercambio.hpp"
+#include "store/errors.hpp"
+#include "store/os/paths.hpp"
+#include "store/os/replacing.hpp"
+#include "store/xml/root_name.hpp"
 
 namespace vestran {
 
@@ -118,6 +124,55 @@ std::string horarioParaImprimir(const Horario& h, std::span<const FichaElegida> 
     for (const Semana& s : h.semanas(vista, ficha)) semana(out, h, vista, ficha, s);
   }
   return out + "</body>\n</html>\n";
+}
+
+}  // namespace vestran
+
+namespace vestran {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What stands at `destino` that a printable page must not replace, in words; empty when
+// nothing does.
+std::string queHayEn(const fs::path& destino, const Horario& horario) {
+  std::error_code ec;
+  const fs::file_status estado = fs::symlink_status(destino, ec);
+  if (!fs::exists(estado) || fs::is_symlink(estado)) return {};
+  if (fs::is_directory(estado)) return "es una carpeta";
+  if (!fs::is_regular_file(estado)) return "no es un archivo (es un dispositivo o una tubería)";
+  if (!horario.archivo().empty() && fs::equivalent(destino, horario.archivo(), ec)) {
+    return "es el resultado cuyo horario está viendo";
+  }
+  if (rootNameOf(destino) == kRaizDelDocumento) {
+    return "es un documento de intercambio de Colmeda (o un resultado de la importación)";
+  }
+  return {};
+}
+
+}  // namespace
+
+void guardarParaImprimir(const fs::path& destino, std::string_view pagina,
+                         const Horario& horario) {
+  if (const std::string hay = queHayEn(destino, horario); !hay.empty()) {
+    throw DocumentError(parrafos({"No se guarda la página para imprimir en " +
+                                      os::pathForUser(destino) + ": " + hay +
+                                      ", y vestran no la reemplaza.",
+                                  "Elija otro nombre para la página, por ejemplo uno que acabe "
+                                  "en .html.",
+                                  kNingunArchivoEscrito}),
+                        {.file = destino});
+  }
+  try {
+    os::writeFileAtomically(destino, pagina, os::AtLink::replace);
+  } catch (const os::FileError& e) {
+    throw DocumentError(parrafos({"No se pudo guardar la página para imprimir en " +
+                                      os::pathForUser(destino) + ": " + os::describe(e.code()) +
+                                      ".",
+                                  "Elija otra carpeta o nombre para el archivo."}),
+                        {.file = destino, .cause = e.code()});
+  }
 }
 
 }  // namespace vestran

@@ -6,9 +6,11 @@
 // included.
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,5 +25,12 @@ std::vector<FichaElegida> todasLasFichas(const Horario& horario, std::optional<V
 
 // The printable page of the fichas, in their order: a page for each week.
 std::string horarioParaImprimir(const Horario& horario, std::span<const FichaElegida> fichas);
+
+// Writes `pagina` at `destino` in one step. It never replaces what the user would miss: the
+// result the timetable was read from, an exchange document or a result (an XML document
+// whose root is datosGHC), a folder, a device or a pipe; a link at that name is replaced,
+// not what it points to. Throws DocumentError saying what stands there and what to do.
+void guardarParaImprimir(const std::filesystem::path& destino, std::string_view pagina,
+                         const Horario& horario);
 
 }  // namespace vestran

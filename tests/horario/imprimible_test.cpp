@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "exportar/Exportacion.hpp"
 #include "horario/HorarioEnPalabras.hpp"
 #include "horario/HorarioImprimible.hpp"
 #include "importar/Importacion.hpp"
 #include "simular_soluc/Planificador.hpp"
+#include "store/errors.hpp"
 #include "support/test_support.hpp"
 
 namespace vestran::test {
@@ -73,6 +79,94 @@ TEST(Imprimible, ABrowserPrintsEachGroupsWeekOnAnA4PageOfItsOwn) {
     EXPECT_NE(pagina.find("Miércoles"), std::string::npos) << pagina;
     EXPECT_NE(pagina.find("centro-ejemplo.xml"), std::string::npos) << pagina;
   }
+}
+
+// The page to print goes where the user says, but never over what she would miss: the
+// result she is looking at, a school's document, a folder, a device or a pipe. A link at
+// that name is replaced, and what it points to stays.
+TEST(Imprimible, ThePageNeverReplacesAResultADocumentOrWhatIsNoFile) {
+  TempDir dir;
+  const std::string documento =
+      "<?xml version=\"1.0\"?>\n<!-- de Colmeda -->\n<datosGHC><horario/></datosGHC>\n";
+  writeFile(dir / "ResultadoVestrancentro.xml", documento);
+  const Horario h = Horario::leer(dir / "ResultadoVestrancentro.xml");
+  struct Caso {
+    const char* nombre;
+    std::function<fs::path()> poner;  // what stands at the page's name, and that name
+    std::string palabras;             // empty: written
+  } casos[] = {
+      {"the result shown", [&] { return dir / "ResultadoVestrancentro.xml"; },
+       "es el resultado cuyo horario está viendo"},
+      {"another name of it",
+       [&] {
+         fs::create_hard_link(dir / "ResultadoVestrancentro.xml", dir / "otro-nombre.html");
+         return dir / "otro-nombre.html";
+       },
+       "es el resultado cuyo horario está viendo"},
+      {"an exchange document in UTF-16",
+       [&] {
+         writeFile(dir / "centro.xml",
+                   encodeAs("<?xml version=\"1.0\" encoding=\"UTF-16\"?><datosGHC/>", "UTF-16"));
+         return dir / "centro.xml";
+       },
+       "es un documento de intercambio de Colmeda"},
+      {"a folder",
+       [&] {
+         fs::create_directory(dir / "carpeta.html");
+         return dir / "carpeta.html";
+       },
+       "es una carpeta"},
+#ifndef _WIN32
+      {"a device", [] { return fs::path("/dev/null"); }, "no es un archivo"},
+      {"a pipe",
+       [&] {
+         EXPECT_EQ(::mkfifo((dir / "tuberia.html").c_str(), 0666), 0);
+         return dir / "tuberia.html";
+       },
+       "no es un archivo"},
+      {"a link to the document",
+       [&] {
+         writeFile(dir / "centro2.xml", documento);
+         fs::create_symlink(dir / "centro2.xml", dir / "enlace.html");
+         return dir / "enlace.html";
+       },
+       ""},
+#endif
+      {"a page written before",
+       [&] {
+         writeFile(dir / "antes.html", "<html>antes</html>");
+         return dir / "antes.html";
+       },
+       ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const fs::path destino = c.poner();
+    const auto estado = fs::symlink_status(destino).type();
+    const std::string antes =
+        fs::is_regular_file(fs::symlink_status(destino)) ? readFile(destino) : std::string();
+    if (c.palabras.empty()) {
+      guardarParaImprimir(destino, "<html>horario</html>", h);
+      EXPECT_EQ(readFile(destino), "<html>horario</html>");
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(destino)));
+      continue;
+    }
+    try {
+      guardarParaImprimir(destino, "<html>horario</html>", h);
+      ADD_FAILURE() << "written";
+    } catch (const DocumentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.palabras), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Elija otro nombre"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(fs::symlink_status(destino).type(), estado);
+    if (estado == fs::file_type::regular) {
+      EXPECT_EQ(readFile(destino), antes);
+    }
+  }
+  EXPECT_EQ(readFile(dir / "ResultadoVestrancentro.xml"), documento);
+#ifndef _WIN32
+  EXPECT_EQ(readFile(dir / "centro2.xml"), documento);  // the link went, not its target
+#endif
 }
 
 }  // namespace
