@@ -31,10 +31,6 @@ inline constexpr std::string_view kNingunArchivoEscrito = "No se ha escrito ning
 inline constexpr std::string_view kNadaModificado = "No se ha modificado nada.";
 inline constexpr std::string_view kEstaAbiertaEnOtroPrograma =
     "está abierta en otro programa (quizá Dalmerin); ciérrelo y vuelva a intentarlo.";
-inline constexpr std::string_view kElijaElDocumentoDeColmeda =
-    "Elija el documento de intercambio que exportó Colmeda (un archivo .xml).";
-inline constexpr std::string_view kDocumentoDanado =
-    "Si es ese, el archivo está dañado: expórtelo de nuevo desde Colmeda.";
 inline constexpr std::string_view kCompruebeElDisco =
     "Compruebe el disco (o la conexión con la carpeta de red) y vuelva a intentarlo.";
 inline constexpr std::string_view kCierreOtrosProgramas =

@@ -149,7 +149,7 @@ bool MarcoDelHorario::tiene(std::int32_t dia, std::int32_t indice) const {
 }
 
 Horario Horario::leer(const fs::path& resultado) {
-  const CompactDocument d = leerDocumentoDeIntercambio(resultado, "");
+  const CompactDocument d = leerDocumentoDeIntercambio(resultado, "", kElegirResultado);
   std::string nombre = os::pathToUtf8(resultado.filename());
   while (nombre.starts_with("ResultadoVestran")) nombre.erase(0, 16);
   Horario h = deDocumento(d, nombre);

@@ -153,25 +153,24 @@ std::string queHayEn(const fs::path& destino, const Horario& horario) {
 
 }  // namespace
 
-void guardarParaImprimir(const fs::path& destino, std::string_view pagina,
-                         const Horario& horario) {
+void guardarParaImprimir(const fs::path& destino, std::string_view pagina, const Horario& horario) {
   if (const std::string hay = queHayEn(destino, horario); !hay.empty()) {
-    throw DocumentError(parrafos({"No se guarda la página para imprimir en " +
-                                      os::pathForUser(destino) + ": " + hay +
-                                      ", y vestran no la reemplaza.",
-                                  "Elija otro nombre para la página, por ejemplo uno que acabe "
-                                  "en .html.",
-                                  kNingunArchivoEscrito}),
-                        {.file = destino});
+    throw DocumentError(
+        parrafos({"No se guarda la página para imprimir en " + os::pathForUser(destino) + ": " +
+                      hay + ", y vestran no la reemplaza.",
+                  "Elija otro nombre para la página, por ejemplo uno que acabe "
+                  "en .html.",
+                  kNingunArchivoEscrito}),
+        {.file = destino});
   }
   try {
     os::writeFileAtomically(destino, pagina, os::AtLink::replace);
   } catch (const os::FileError& e) {
-    throw DocumentError(parrafos({"No se pudo guardar la página para imprimir en " +
-                                      os::pathForUser(destino) + ": " + os::describe(e.code()) +
-                                      ".",
-                                  "Elija otra carpeta o nombre para el archivo."}),
-                        {.file = destino, .cause = e.code()});
+    throw DocumentError(
+        parrafos({"No se pudo guardar la página para imprimir en " + os::pathForUser(destino) +
+                      ": " + os::describe(e.code()) + ".",
+                  "Elija otra carpeta o nombre para el archivo."}),
+        {.file = destino, .cause = e.code()});
   }
 }
 

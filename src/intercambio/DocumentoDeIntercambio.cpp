@@ -13,7 +13,7 @@ namespace vestran {
 namespace {
 
 // What the user can do about a document that could not be read.
-std::string_view siguientePaso(LoadProblem::Kind kind) {
+std::string_view siguientePaso(LoadProblem::Kind kind, const QueElegir& q) {
   using Kind = LoadProblem::Kind;
   switch (kind) {
     case Kind::outOfMemory:
@@ -25,26 +25,25 @@ std::string_view siguientePaso(LoadProblem::Kind kind) {
     case Kind::malformed:
       return "";  // the document may be the right one, damaged: both steps
     default:
-      return kElijaElDocumentoDeColmeda;
+      return q.elija;
   }
 }
 
 std::string mensajeDeLectura(const std::string& nombre, const LoadProblem& p,
-                             std::string_view nadaHecho) {
-  const std::string_view paso = siguientePaso(p.kind);
+                             std::string_view nadaHecho, const QueElegir& q) {
+  const std::string_view paso = siguientePaso(p.kind, q);
   return parrafos({"El documento " + nombre + " no se puede usar: " + p.message + ".",
-                   paso.empty() ? kElijaElDocumentoDeColmeda : paso,
-                   paso.empty() ? kDocumentoDanado : "", nadaHecho});
+                   paso.empty() ? q.elija : paso, paso.empty() ? q.siEstaDanado : "", nadaHecho});
 }
 
 std::string mensajeDeArchivo(const std::string& nombre, const os::FileError& e,
-                             std::string_view nadaHecho) {
+                             std::string_view nadaHecho, const QueElegir& q) {
   const auto c = e.code().default_error_condition();
   if (c == std::errc::value_too_large) {
     return mensajeDeLectura(
         nombre,
         {LoadProblem::Kind::tooLarge, "pasa de 2 GB, más de lo que admite el lector de XML", 0, 0},
-        nadaHecho);
+        nadaHecho, q);
   }
   if (c == std::errc::permission_denied || c == std::errc::operation_not_permitted) {
     return parrafos({"No se puede leer el documento " + nombre + ": no tiene permiso para leerlo.",
@@ -53,7 +52,7 @@ std::string mensajeDeArchivo(const std::string& nombre, const os::FileError& e,
   if (c == std::errc::invalid_argument || c == std::errc::is_a_directory) {
     return parrafos({nombre + " no es un archivo normal, sino una carpeta, una tubería o un "
                               "dispositivo.",
-                     kElijaElDocumentoDeColmeda, nadaHecho});
+                     q.elija, nadaHecho});
   }
   return parrafos(
       {"No se pudo leer el documento " + nombre + ": " + os::describe(e.code()) + ".", nadaHecho});
@@ -71,7 +70,8 @@ namespace {
 // Reads the document with `leer` and checks what it gives (empty() and problem(), and the
 // root's name from `raiz`).
 template <typename Leido, typename Leer, typename Raiz>
-Leido leer(const std::filesystem::path& archivo, std::string_view nadaHecho, Leer leer, Raiz raiz) {
+Leido leer(const std::filesystem::path& archivo, std::string_view nadaHecho, Leer leer, Raiz raiz,
+           const QueElegir& q = kElegirDocumento) {
   const std::string nombre = os::pathForUser(archivo);
   const ErrorPlace lugar{.file = archivo};
   std::optional<Leido> d;
@@ -79,7 +79,7 @@ Leido leer(const std::filesystem::path& archivo, std::string_view nadaHecho, Lee
     try {
       d.emplace(leer());
     } catch (const os::FileError& e) {
-      throw DocumentError(mensajeDeArchivo(nombre, e, nadaHecho), lugar);
+      throw DocumentError(mensajeDeArchivo(nombre, e, nadaHecho, q), lugar);
     }
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryError(
@@ -90,7 +90,7 @@ Leido leer(const std::filesystem::path& archivo, std::string_view nadaHecho, Lee
   if (d->empty()) {
     ErrorPlace conLinea = lugar;
     conLinea.line = d->problem()->line;
-    const std::string mensaje = mensajeDeLectura(nombre, *d->problem(), nadaHecho);
+    const std::string mensaje = mensajeDeLectura(nombre, *d->problem(), nadaHecho, q);
     if (d->problem()->kind == LoadProblem::Kind::outOfMemory)
       throw OutOfMemoryError(mensaje, conLinea);
     throw DocumentError(mensaje, conLinea);
@@ -99,7 +99,7 @@ Leido leer(const std::filesystem::path& archivo, std::string_view nadaHecho, Lee
     throw DocumentError(parrafos({"El archivo " + nombre +
                                       " es un documento XML, pero no un "
                                       "documento de intercambio de Colmeda.",
-                                  kElijaElDocumentoDeColmeda, nadaHecho}),
+                                  q.elija, nadaHecho}),
                         lugar, "Su elemento raíz es <" + nombreRaiz + "> y no <datosGHC>.");
   }
   return std::move(*d);
@@ -108,11 +108,11 @@ Leido leer(const std::filesystem::path& archivo, std::string_view nadaHecho, Lee
 }  // namespace
 
 CompactDocument leerDocumentoDeIntercambio(const std::filesystem::path& archivo,
-                                           std::string_view nadaHecho) {
+                                           std::string_view nadaHecho, const QueElegir& q) {
   // Read as it is parsed: the file's bytes are not kept beside what is laid out of them.
   return leer<CompactDocument>(
       archivo, nadaHecho, [&] { return CompactDocument::parseFile(archivo); },
-      [](const CompactDocument& d) { return d.root().name(); });
+      [](const CompactDocument& d) { return d.root().name(); }, q);
 }
 
 DocumentoLeido leerParaExportar(const std::filesystem::path& archivo, std::string_view nadaHecho) {

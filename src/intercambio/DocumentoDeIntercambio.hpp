@@ -24,12 +24,27 @@ inline constexpr std::string_view kRutaSesiones = "/datosGHC/sesionesLectivas/se
 // exists all the same, and reading it says what it is.
 bool existeDocumento(const std::filesystem::path& archivo);
 
+// What a message about a document that cannot be used tells the user to choose instead,
+// and what to do when it is the right one, damaged.
+struct QueElegir {
+  std::string_view elija;
+  std::string_view siEstaDanado;
+};
+inline constexpr QueElegir kElegirDocumento{
+    "Elija el documento de intercambio que exportó Colmeda (un archivo .xml).",
+    "Si es ese, el archivo está dañado: expórtelo de nuevo desde Colmeda."};
+inline constexpr QueElegir kElegirResultado{
+    "Elija un resultado de la importación (un archivo cuyo nombre empieza por "
+    "ResultadoVestran).",
+    "Si es ese, el archivo está dañado: importe de nuevo para volver a escribirlo."};
+
 // Reads an exchange document. Throws DocumentError when it cannot be read, does not parse
 // (with the parser's reason and line) or its root is not datosGHC, and OutOfMemoryError
 // when it does not fit in memory; `nadaHecho` ends the message, telling the user what was
-// left untouched.
+// left untouched, and `queElegir` says what to choose instead.
 CompactDocument leerDocumentoDeIntercambio(const std::filesystem::path& archivo,
-                                           std::string_view nadaHecho);
+                                           std::string_view nadaHecho,
+                                           const QueElegir& queElegir = kElegirDocumento);
 
 // A document read for an export, and the fingerprint of the very bytes read, which the
 // tables' record keeps.

@@ -1,10 +1,40 @@
 #include "mensajes/Informe.hpp"
 
+#include "comun/Mensajes.hpp"
+
 namespace vestran {
 
 void Informe::anotar(std::string tecnica, std::string llana) {
+  if (tecnicas_.size() >= kMaximo) {
+    ++omitidas_;
+    return;
+  }
   tecnicas_.push_back(std::move(tecnica));
   if (!llana.empty()) llanas_.push_back(std::move(llana));
+}
+
+void Informe::cerrar() const {
+  if (omitidas_ == contadas_) return;
+  const std::string resto = "… y " + plural(omitidas_, "observación más", "observaciones más") +
+                            ", que no se guardan: las de arriba muestran de qué clase son.";
+  if (contadas_ > 0) {
+    tecnicas_.back() = resto;
+    llanas_.back() = resto;
+  } else {
+    tecnicas_.push_back(resto);
+    llanas_.push_back(resto);
+  }
+  contadas_ = omitidas_;
+}
+
+const std::vector<std::string>& Informe::lineas() const {
+  cerrar();
+  return tecnicas_;
+}
+
+const std::vector<std::string>& Informe::lineasLlanas() const {
+  cerrar();
+  return llanas_;
 }
 
 void Recuento::contar(std::string ejemplo) {

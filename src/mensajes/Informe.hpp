@@ -11,18 +11,25 @@
 
 namespace vestran {
 
+// A report keeps its first kMaximo lines and counts the rest: a document of a million
+// empty elements would otherwise cost a line for each, far more than the document itself.
 class Informe {
  public:
+  static constexpr std::size_t kMaximo = 2000;
+
   void anotar(std::string tecnica, std::string llana = {});
-  // Every line, in the technician's words.
-  const std::vector<std::string>& lineas() const { return tecnicas_; }
-  // The lines the user should read, in plain words.
-  const std::vector<std::string>& lineasLlanas() const { return llanas_; }
+  // Every line kept, in the technician's words, and last how many more there were.
+  const std::vector<std::string>& lineas() const;
+  // The lines the user should read, in plain words, the same way.
+  const std::vector<std::string>& lineasLlanas() const;
   bool vacio() const { return tecnicas_.empty(); }
 
  private:
-  std::vector<std::string> tecnicas_;
-  std::vector<std::string> llanas_;
+  void cerrar() const;
+  mutable std::vector<std::string> tecnicas_;
+  mutable std::vector<std::string> llanas_;
+  std::size_t omitidas_ = 0;
+  mutable std::size_t contadas_ = 0;  // the omitted lines the last line already counts
 };
 
 // Counts the cases of one kind and keeps the first few as examples, for reports where one

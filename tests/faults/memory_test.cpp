@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "exportar/Exportacion.hpp"
+#include "generar_centro/CentroGenerado.hpp"
+#include "horario/Horario.hpp"
 #include "importar/importar_fixture.hpp"
 #include "store/errors.hpp"
 #include "store/table/table.hpp"
@@ -117,6 +120,92 @@ TEST(Memory, FilesFarLargerThanTheyShouldBeAreRefusedBeforeBeingRead) {
     return 7;
   });
   EXPECT_EQ(code, 7);
+}
+
+// The three ways a document is read, each on a document a hostile hand made.
+struct Lectura {
+  const char* name;
+  std::function<void(const fs::path& document, const fs::path& planner)> read;
+};
+const Lectura kLecturas[] = {
+    {"exportar",
+     [](const fs::path& d, const fs::path& p) {
+       OpcionesExportacion o;
+       o.documento = d;
+       o.directorio = p;
+       Exportacion(std::move(o)).ejecutar();
+     }},
+    {"importar",
+     [](const fs::path& d, const fs::path& p) {
+       importar({d, p});
+     }},
+    {"horario", [](const fs::path& d, const fs::path&) { Horario::leer(d); }},
+};
+
+// A planner folder of a small school with its solution, for the import to get as far as
+// the document.
+void plannerOfASmallSchool(const fs::path& dir) {
+  writeFile(dir / "pequeno.xml", generador::documentoDeCentro({40, false}));
+  OpcionesExportacion o;
+  o.documento = dir / "pequeno.xml";
+  o.directorio = dir / "DTEMP";
+  Exportacion(std::move(o)).ejecutar();
+  generador::escribirSolucion(dir / "DTEMP");
+}
+
+// 5 MB of empty sessions: a report line for each would cost 80 times the document. Each
+// job stays within 20 times it, whatever it then says of the document.
+TEST(Memory, ADocumentOfEmptyElementsCostsAtMostTwentyTimesItsSize) {
+  TempDir dir;
+  plannerOfASmallSchool(dir.path());
+  std::string vacias =
+      "<datosGHC><marcosDeHorario><marcoHorario id=\"1\"><tramo><submarco>1</submarco><dia>0"
+      "</dia><indice>1</indice><horaEntrada>08:00</horaEntrada><horaSalida>08:55</horaSalida>"
+      "<Tipo>L</Tipo></tramo></marcoHorario></marcosDeHorario><sesionesLectivas>";
+  while (vacias.size() < (5u << 20)) vacias += "<sesion/>";
+  writeFile(dir / "vacias.xml", vacias + "</sesionesLectivas></datosGHC>");
+  for (const Lectura& l : kLecturas) {
+    SCOPED_TRACE(l.name);
+    const fs::path figura = dir / "kb.txt";
+    const int code = inChildProcess([&] {
+      rusage antes{};
+      getrusage(RUSAGE_SELF, &antes);
+      try {
+        l.read(dir / "vacias.xml", dir / "DTEMP");
+      } catch (const Error&) {
+        // What it says of the document is not the point here.
+      }
+      rusage despues{};
+      getrusage(RUSAGE_SELF, &despues);
+      writeFile(figura, std::to_string(despues.ru_maxrss - antes.ru_maxrss));
+      return 0;
+    });
+    ASSERT_EQ(code, 0);
+    const long kb = std::stol(readFile(figura));
+    EXPECT_LE(kb * 1024, 20 * static_cast<long>(vacias.size())) << kb << " kB";
+  }
+}
+
+// 100,000 attributes on one element make libxml2 compare each with every other: the
+// element is refused before the parser sees it, named with its line.
+TEST(Memory, AnElementWithTooManyAttributesIsRefusedBeforeTheParserSeesIt) {
+  TempDir dir;
+  plannerOfASmallSchool(dir.path());
+  std::string atributos = "<datosGHC>\n<sesionesLectivas>\n<sesion";
+  for (int i = 0; i < 100'000; ++i) atributos += " a" + std::to_string(i) + "=\"1\"";
+  writeFile(dir / "atributos.xml", atributos + "/></sesionesLectivas></datosGHC>");
+  for (const Lectura& l : kLecturas) {
+    SCOPED_TRACE(l.name);
+    try {
+      l.read(dir / "atributos.xml", dir / "DTEMP");
+      ADD_FAILURE() << "read";
+    } catch (const DocumentError& e) {
+      EXPECT_NE(std::string(e.what()).find(
+                    "el elemento <sesion> de la línea 3 tiene más de 500 atributos"),
+                std::string::npos)
+          << e.what();
+    }
+  }
 }
 
 }  // namespace

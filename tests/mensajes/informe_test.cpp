@@ -33,6 +33,21 @@ TEST(Recuento, GivesTheCountAndTheFirstFiveExamplesAndSaysWhenThereAreMore) {
   }
 }
 
+// A report keeps its first lines and counts the rest, in both registers, however it is
+// read in between.
+TEST(Informe, KeepsItsFirstLinesAndCountsTheRest) {
+  Informe informe;
+  for (std::size_t i = 0; i < Informe::kMaximo; ++i) informe.anotar("t" + std::to_string(i));
+  EXPECT_EQ(informe.lineas().size(), Informe::kMaximo);
+  informe.anotar("una", "llana");
+  EXPECT_EQ(informe.lineas().back(),
+            "… y 1 observación más, que no se guardan: las de arriba muestran de qué clase son.");
+  for (int i = 0; i < 4; ++i) informe.anotar("otra", "llana");
+  ASSERT_EQ(informe.lineas().size(), Informe::kMaximo + 1);
+  EXPECT_TRUE(informe.lineas().back().starts_with("… y 5 observaciones más,"));
+  EXPECT_EQ(informe.lineasLlanas(), std::vector<std::string>{informe.lineas().back()});
+}
+
 TEST(Mensajes, WindowsLineBreaksBecomePlainOnesForATerminal) {
   EXPECT_EQ(paraTerminal(kDemasiadosMarcos),
             "Demasiados Marcos Horarios seleccionados.\nComo máximo puede seleccionar 2 Marcos "

@@ -260,6 +260,47 @@ TEST(Document, EntitiesThatExpandFarPastTheDocumentAreRefused) {
   EXPECT_EQ(fine.select("/datosGHC/b").front().text(), "Aula de música");
 }
 
+// Attributes are counted on the way to the parser: more than 500 on one element stop it,
+// whatever the encoding and however the bytes are split; equal signs in values, text,
+// comments, sections and declarations are no attributes.
+TEST(Document, AnElementWithTooManyAttributesIsRefusedAndOtherEqualSignsAreNot) {
+  const auto atributos = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += " a" + std::to_string(i) + "='x=y'";
+    return s;
+  };
+  const std::string iguales(600, '=');
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::string refusal;  // empty: read
+  } cases[] = {
+      {"500", "<datosGHC><sesion" + atributos(500) + "/></datosGHC>", ""},
+      {"501", "<datosGHC>\n<sesion" + atributos(501) + "/></datosGHC>",
+       "el elemento <sesion> de la línea 2 tiene más de 500 atributos"},
+      {"501 on the root", "<?xml version='1.0'?><datosGHC" + atributos(501) + "/>",
+       "el elemento <datosGHC> de la línea 1 tiene más de 500 atributos"},
+      {"equal signs elsewhere",
+       "<!DOCTYPE datosGHC [<!ENTITY e '" + iguales + "'><!-- " + iguales + " -->]>\n<?pi " +
+           iguales + "?><datosGHC a='" + iguales + "'><!-- " + iguales + " --><![CDATA[" + iguales +
+           "]]>" + iguales + "<b c=\"" + iguales + "\"/></datosGHC>",
+       ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* encoding : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
+      SCOPED_TRACE(std::string(c.name) + " in " + encoding);
+      std::string bytes = test::encodeAs(c.xml, encoding);
+      if (std::string(encoding) != "UTF-8")
+        bytes = test::encodeAs("\xEF\xBB\xBF", encoding) + bytes;
+      const Document d = Document::parse(bytes);
+      EXPECT_EQ(d.empty(), !c.refusal.empty()) << (d.problem() ? d.problem()->message : "");
+      if (c.refusal.empty() || !d.empty()) continue;
+      EXPECT_EQ(d.problem()->kind, LoadProblem::Kind::beyondLimits);
+      EXPECT_NE(d.problem()->message.find(c.refusal), std::string::npos) << d.problem()->message;
+    }
+  }
+}
+
 TEST(Document, AFailedSaveThrowsAndLeavesNoFile) {
   TempDir dir;
   Document d = Document::parse("<datosGHC/>");

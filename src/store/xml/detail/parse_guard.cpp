@@ -91,20 +91,23 @@ ParseOutcome parseFileGuarded(const std::filesystem::path& path, std::string& st
     os::FileReader* reader;
     std::string_view start;
     const std::function<void(std::string_view)>* seen;
+    ParseGuard* guard = nullptr;
     std::size_t usado = 0;
     std::exception_ptr fallo;
-  } lectura{&reader, start, &seen, 0, nullptr};
+  } lectura{&reader, start, &seen, nullptr, 0, nullptr};
   const auto leer = [](void* contexto, char* buffer, int length) -> int {
     auto* l = static_cast<Lectura*>(contexto);
     try {
+      std::size_t n = 0;
       if (l->usado < l->start.size()) {
-        const std::size_t n = std::min<std::size_t>(l->start.size() - l->usado, length);
+        n = std::min<std::size_t>(l->start.size() - l->usado, length);
         std::copy_n(l->start.data() + l->usado, n, buffer);
         l->usado += n;
-        return static_cast<int>(n);
+      } else {
+        n = l->reader->read(buffer, static_cast<std::size_t>(length));
+        if (*l->seen) (*l->seen)(std::string_view(buffer, n));
       }
-      const std::size_t n = l->reader->read(buffer, static_cast<std::size_t>(length));
-      if (*l->seen) (*l->seen)(std::string_view(buffer, n));
+      if (l->guard && !l->guard->admit(std::string_view(buffer, n))) return -1;
       return static_cast<int>(n);
     } catch (...) {
       l->fallo = std::current_exception();
@@ -113,6 +116,7 @@ ParseOutcome parseFileGuarded(const std::filesystem::path& path, std::string& st
   };
   ParseOutcome outcome =
       parseGuarded(start, reader.size(), prepare, [&](xmlParserCtxtPtr context, int base) {
+        lectura.guard = ParseGuard::of(context);
         return xmlCtxtReadIO(context, leer, nullptr, &lectura, nullptr, nullptr, base | options);
       });
   if (lectura.fallo) std::rethrow_exception(lectura.fallo);
@@ -120,15 +124,19 @@ ParseOutcome parseFileGuarded(const std::filesystem::path& path, std::string& st
 }
 
 xmlDoc* readInPieces(xmlParserCtxt* context, std::string_view bytes, int options) {
+  struct Resto {
+    std::string_view bytes;
+    ParseGuard* guard;
+  } resto{bytes, ParseGuard::of(context)};
   const auto leer = [](void* contexto, char* buffer, int length) -> int {
-    auto* rest = static_cast<std::string_view*>(contexto);
-    const std::size_t n = std::min<std::size_t>(rest->size(), static_cast<std::size_t>(length));
-    std::copy_n(rest->data(), n, buffer);
-    rest->remove_prefix(n);
+    auto* r = static_cast<Resto*>(contexto);
+    const std::size_t n = std::min<std::size_t>(r->bytes.size(), static_cast<std::size_t>(length));
+    if (r->guard && !r->guard->admit(r->bytes.substr(0, n))) return -1;
+    std::copy_n(r->bytes.data(), n, buffer);
+    r->bytes.remove_prefix(n);
     return static_cast<int>(n);
   };
-  std::string_view rest = bytes;
-  return xmlCtxtReadIO(context, leer, nullptr, &rest, nullptr, nullptr, options);
+  return xmlCtxtReadIO(context, leer, nullptr, &resto, nullptr, nullptr, options);
 }
 
 LoadProblem problemOfFile(const os::FileError& e) {
@@ -144,7 +152,7 @@ LoadProblem outOfMemoryProblem() {
 }
 
 ParseGuard::ParseGuard(xmlParserCtxtPtr context, std::string_view start, std::uint64_t size)
-    : context_(context), start_(start), entityBudget_(size + kEntityAllowance) {
+    : context_(context), start_(start), entityBudget_(size + kEntityAllowance), attributes_(start) {
   context_->_private = this;
   context_->sax->serror = &ParseGuard::onError;
   context_->sax->getEntity = &ParseGuard::onEntity;
@@ -156,6 +164,11 @@ void* ParseGuard::listenerOf(void* context) {
   const auto parser = static_cast<xmlParserCtxtPtr>(context);
   const auto* guard = static_cast<ParseGuard*>(parser->_private);
   return guard && guard->context_ == parser ? guard->listener_ : nullptr;
+}
+
+ParseGuard* ParseGuard::of(xmlParserCtxtPtr context) {
+  auto* guard = static_cast<ParseGuard*>(context->_private);
+  return guard && guard->context_ == context ? guard : nullptr;
 }
 
 void ParseGuard::onError(void* context, xmlErrorPtr error) {
@@ -217,6 +230,14 @@ std::uint64_t ParseGuard::expandedLength(xmlEntityPtr entity, int depth) {
 
 std::optional<LoadProblem> ParseGuard::problem(bool parsed) const {
   using Kind = LoadProblem::Kind;
+  if (attributes_.exceeded()) {
+    return LoadProblem{Kind::beyondLimits,
+                       "el elemento <" + attributes_.element() + "> de la línea " +
+                           std::to_string(attributes_.line()) + " tiene más de " +
+                           std::to_string(AttributeScan::kMaxAttributes) +
+                           " atributos, muchos más de los que tiene un documento de Colmeda",
+                       attributes_.line(), 0};
+  }
   if (entityBudgetExceeded_) {
     return LoadProblem{Kind::entityExpansion,
                        "sus entidades (<!ENTITY …>) se expanden a más de " +

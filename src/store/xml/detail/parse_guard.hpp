@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "store/os/file_error.hpp"
+#include "store/xml/detail/attribute_scan.hpp"
 #include "store/xml/document.hpp"
 
 struct _xmlDoc;
@@ -42,6 +43,12 @@ class ParseGuard {
   void listen(void* listener) { listener_ = listener; }
   static void* listenerOf(void* context);
 
+  // The guard of the parse by `context`; nullptr when none watches it.
+  static ParseGuard* of(_xmlParserCtxt* context);
+  // Sees the next bytes before the parser gets them; false when they must not reach it
+  // (an element with too many attributes): the parse is then to stop.
+  bool admit(std::string_view bytes) { return attributes_.read(bytes); }
+
  private:
   static void onError(void* context, _xmlError* error);
   static _xmlEntity* onEntity(void* context, const unsigned char* name);
@@ -64,6 +71,7 @@ class ParseGuard {
   bool entityBudgetExceeded_ = false;
   std::unordered_map<const _xmlEntity*, std::uint64_t> expanded_;
   void* listener_ = nullptr;
+  AttributeScan attributes_;
 };
 
 struct FreeDoc {
