@@ -101,6 +101,7 @@ class EjecucionDeExportacion {
   // up in the tables written before, its periods, its identifier.
   struct FilaSesion {
     std::string cprof;
+    std::string nombreDelGrupo;  // as the document names it
     const FilaGrupo* grupo = nullptr;
     std::string horas, sesiones, ctarea;
     std::optional<std::int32_t> clSesion;  // none when it has no attribute

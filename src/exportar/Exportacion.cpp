@@ -226,6 +226,44 @@ void EjecucionDeExportacion::cerrar(Table& tabla) {
   }
 }
 
+// The values the planner cannot use, in red: what they are, that they went as they are,
+// and what to correct in Colmeda.
+std::vector<std::string> avisosDeValores(const ResultadoExportacion& r) {
+  std::vector<std::string> avisos;
+  const auto horas = [](const Casos& casos) {
+    return plural(casos.total, "hora de los marcos horarios", "horas de los marcos horarios");
+  };
+  if (r.diasFuera.total > 0) {
+    avisos.push_back(
+        horas(r.diasFuera) + (r.diasFuera.total == 1 ? " está" : " están") +
+        " en un día que no es de la semana (" + r.diasFuera.ejemplosEnLinea() +
+        "): se han exportado igual, pero el planificador no podrá poner clases en ese día. "
+        "Corrija el día en Colmeda (0 es el lunes y 6 el domingo) y vuelva a exportar.");
+  }
+  if (r.horasBajoUno.total > 0) {
+    avisos.push_back(
+        horas(r.horasBajoUno) + (r.horasBajoUno.total == 1 ? " tiene" : " tienen") +
+        " un número menor que 1 (" + r.horasBajoUno.ejemplosEnLinea() +
+        "): se han exportado igual, pero las horas se numeran desde 1. Corrija el número en "
+        "Colmeda y vuelva a exportar.");
+  }
+  if (r.horasImposibles.total > 0) {
+    avisos.push_back(
+        horas(r.horasImposibles) + (r.horasImposibles.total == 1 ? " empieza" : " empiezan") +
+        " o acaba a una hora que no existe (" + r.horasImposibles.ejemplosEnLinea() +
+        "): se han exportado igual, pero el planificador tendrá mal su duración. Corrija la "
+        "hora en Colmeda y vuelva a exportar.");
+  }
+  if (r.sesionesSinClases.total > 0) {
+    avisos.push_back(
+        plural(r.sesionesSinClases.total, "sesión pide", "sesiones piden") +
+        " menos de una clase a la semana (" + r.sesionesSinClases.ejemplosEnLinea() +
+        "): el planificador no les pondrá ninguna clase. Corrija su número de sesiones en "
+        "Colmeda y vuelva a exportar.");
+  }
+  return avisos;
+}
+
 Resumen resumir(const ResultadoExportacion& r) {
   Resumen resumen;
   if (r.interrumpidaTerminada) {
@@ -268,6 +306,7 @@ Resumen resumir(const ResultadoExportacion& r) {
   }
   resumen.avisos = r.avisos;
   for (std::string& a : avisosDeLaComparacion(c)) resumen.avisos.push_back(std::move(a));
+  for (std::string& a : avisosDeValores(r)) resumen.avisos.push_back(std::move(a));
   return resumen;
 }
 

@@ -73,6 +73,10 @@ struct ResultadoExportacion {
   Informe informe;  // what was dropped, changed or out of shape
   // What keeps the planner from working with the tables, with its cause.
   std::vector<std::string> avisos;
+  // Values the planner cannot use, written all the same as the document has them: periods
+  // on no day of the week or numbered below 1, times that are no time of day, sessions of
+  // fewer than one lesson a week.
+  Casos diasFuera, horasBajoUno, horasImposibles, sesionesSinClases;
   std::chrono::microseconds colocacion{0};  // how long putting the new tables in place took
   // An export or a restore a kill had interrupted in this folder was completed first.
   std::optional<std::string> interrumpidaTerminada;  // what it was: "exportar", "restaurar"

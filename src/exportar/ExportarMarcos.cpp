@@ -127,6 +127,16 @@ void EjecucionDeExportacion::ExportarMarcos() {
       continue;
     }
     // The row stays as the document has it; the planner will not know that day or period.
+    const auto enPalabras = [&] {
+      return "el día " + std::to_string(dia) + ", hora " + std::to_string(indice) + " del marco '" +
+             submarco + "'";
+    };
+    if (dia < 0 || dia > 6) resultado_.diasFuera.contar(enPalabras);
+    if (indice < 1) resultado_.horasBajoUno.contar(enPalabras);
+    if (!esHoraDelDia(entrada) || !esHoraDelDia(salida)) {
+      resultado_.horasImposibles.contar(
+          [&] { return enPalabras() + ", de " + entrada + " a " + salida; });
+    }
     if (dia < 0 || dia > 6) {
       informe.anotar(donde.tecnico() + ": <dia> " + std::to_string(dia) +
                          " no es un día de la semana (0 lunes … 6 domingo); la fila se "

@@ -71,6 +71,10 @@ void EjecucionDeExportacion::ExportarSesiones() {
       continue;
     }
     const FilaSesion fila = leerSesion(hijos, id, donde);
+    if (fila.sesiones.empty()) {
+      resultado_.sesionesSinClases.contar(
+          [&] { return materia + ", " + fila.nombreDelGrupo + ": " + fila.horas; });
+    }
     // CASIG CPROF CGRUP CAULA TURNO NIVEL CURSO GRUPO HORAS SESIONES NCONEX CTAREA
     const std::string_view textos[] = {*casig,
                                        fila.cprof,
@@ -145,7 +149,8 @@ EjecucionDeExportacion::FilaSesion EjecucionDeExportacion::leerSesion(
   Informe& informe = resultado_.informe;
   FilaSesion fila;
   fila.cprof = profesorDeSesion(textoRecortado(hijos.tomar(1, donde, informe)), donde);
-  fila.grupo = &grupoDeSesion(textoRecortado(hijos.tomar(2, donde, informe)), donde);
+  fila.nombreDelGrupo = textoRecortado(hijos.tomar(2, donde, informe));
+  fila.grupo = &grupoDeSesion(fila.nombreDelGrupo, donde);
 
   const CompactElement semanal = hijos.tomar(3, donde, informe);
   const CompactElement variable =

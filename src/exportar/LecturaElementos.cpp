@@ -119,11 +119,13 @@ std::int32_t enteroEn(std::string_view texto, const Lugar& donde, std::string_vi
   try {
     return toInt32(texto);
   } catch (const ConversionError& e) {
-    throw ConversionError(parrafos(
-        {"Un dato del documento debe ser un número entero y no lo es: '" + std::string(texto) +
-             "' (" + std::string(que) + " de " + donde.tecnico() + ").",
-         e.what(), "Corrija ese dato en Colmeda y exporte el documento de nuevo.",
-         kNingunaTablaModificada}));
+    throw ConversionError(
+        parrafos({"Un dato del documento debe ser un número entero y no lo es: '" +
+                      std::string(texto) + "' (" + std::string(que) + " de " + donde.tecnico() +
+                      ").",
+                  "Corrija ese dato en Colmeda y exporte el documento de nuevo.",
+                  kNingunaTablaModificada}),
+        {}, e.technicalDetail());
   }
 }
 

@@ -204,12 +204,6 @@ struct ClaseEscrita {
   std::int32_t sesion = -1;  // its CL_SESION; -1 when ASIGT has none for it
 };
 
-// Adds a case, and its words while there are few.
-void contarCaso(Casos& casos, const std::function<std::string()>& enPalabras) {
-  constexpr std::size_t kEjemplos = 3;
-  if (casos.total++ < kEjemplos) casos.ejemplos.push_back(enPalabras());
-}
-
 // The folder entry a path names (its folder resolved, its last name as it is).
 fs::path entrada(const fs::path& p) {
   std::error_code ec;
@@ -524,7 +518,7 @@ class Importacion {
     }
     if (!marco.enTablas) {
       sinMarco_.contar(donde() + " (MARCO '" + marco.texto + "')");
-      contarCaso(r_.sinMarco, [&] { return clase(t, fila(c)); });
+      r_.sinMarco.contar([&] { return clase(t, fila(c)); });
     }
     if (!marco.numero) marco.numero = codigos_.de("\x1f" + marco.xml);
     hueco.marco = *marco.numero;
@@ -555,7 +549,7 @@ class Importacion {
     }
     if (!aula.enTablas) {
       sinAula_.contar(donde() + " (AULA '" + aula.texto + "')");
-      contarCaso(r_.sinAula, [&] { return clase(t, fila(c)) + " (aula " + aula.texto + ")"; });
+      r_.sinAula.contar([&] { return clase(t, fila(c)) + " (aula " + aula.texto + ")"; });
     }
     if (aula.concreta) hueco.aula = numerar(aula);
 
@@ -564,7 +558,7 @@ class Importacion {
     if (!sesion.enTablas) {
       sinSesion_.contar(donde() + " (ASIG '" + c.asignatura.texto + "', CODGRUPO '" +
                         c.grupo.texto + "')");
-      contarCaso(r_.sinSesion, [&] { return clase(t, fila(c)); });
+      r_.sinSesion.contar([&] { return clase(t, fila(c)); });
     }
     escrita.sesion = sesion.numero;
 
@@ -693,8 +687,8 @@ class Importacion {
       const std::int32_t sesion = clases_[i].sesion;
       if (sesion >= 0 &&
           !std::binary_search(sesionesDelDocumento_.begin(), sesionesDelDocumento_.end(), sesion)) {
-        contarCaso(ajenas,
-                   [&] { return "la sesión " + std::to_string(sesion) + ": " + enPalabras(t, i); });
+        ajenas.contar(
+            [&] { return "la sesión " + std::to_string(sesion) + ": " + enPalabras(t, i); });
       }
     }
     const std::string exportado =
@@ -726,7 +720,7 @@ class Importacion {
 
     const std::vector<Choque> choques = buscarChoques(huecos_);
     for (const Choque& ch : choques) {
-      contarCaso(r_.choques, [&] { return enPalabras(t, ch); });
+      r_.choques.contar([&] { return enPalabras(t, ch); });
     }
   }
 
@@ -797,13 +791,6 @@ fs::path archivoResultado(const fs::path& documento) {
   return documento.parent_path() / nombre;
 }
 
-// The cases of a count: "a; b; c; …".
-std::string ejemplosDe(const Casos& c) {
-  std::string s;
-  for (std::size_t i = 0; i < c.ejemplos.size(); ++i) s += (i == 0 ? "" : "; ") + c.ejemplos[i];
-  return c.total > c.ejemplos.size() ? s + "; …" : s;
-}
-
 std::vector<std::string> avisosDe(const ResultadoImportacion& r) {
   std::vector<std::string> avisos;
   if (r.documentoDistinto && r.registro) {
@@ -828,22 +815,22 @@ std::vector<std::string> avisosDe(const ResultadoImportacion& r) {
     avisos.push_back(plural(r.sinSesion.total, "clase no encuentra", "clases no encuentran") +
                      " su sesión entre las que exportó vestran, y se han escrito sin ella: "
                      "Colmeda no sabrá de qué son (" +
-                     ejemplosDe(r.sinSesion) + "). " + kResuelvaConLasTablasDeAhora);
+                     r.sinSesion.ejemplosEnLinea() + "). " + kResuelvaConLasTablasDeAhora);
   }
   if (r.sinMarco.total > 0) {
     avisos.push_back(plural(r.sinMarco.total, "clase tiene", "clases tienen") +
                      " un marco horario que no está en las tablas, y se han escrito sin él (" +
-                     ejemplosDe(r.sinMarco) + "). " + kResuelvaConLasTablasDeAhora);
+                     r.sinMarco.ejemplosEnLinea() + "). " + kResuelvaConLasTablasDeAhora);
   }
   if (r.sinAula.total > 0) {
     avisos.push_back(plural(r.sinAula.total, "clase tiene", "clases tienen") +
                      " un aula que no está en las tablas, y se han escrito sin aula (" +
-                     ejemplosDe(r.sinAula) + "). " + kResuelvaConLasTablasDeAhora);
+                     r.sinAula.ejemplosEnLinea() + "). " + kResuelvaConLasTablasDeAhora);
   }
   if (r.choques.total > 0) {
     avisos.push_back(plural(r.choques.total, "choque", "choques") +
                      " en el horario: un profesor, un grupo o un aula con dos clases a la vez (" +
-                     ejemplosDe(r.choques) +
+                     r.choques.ejemplosEnLinea() +
                      "). Revise el horario en Dalmerin antes de darlo por bueno.");
   }
   if (r.clasesPrevias > 0) {

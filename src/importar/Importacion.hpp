@@ -41,13 +41,6 @@ struct OpcionesImportacion {
   std::function<bool(std::size_t clasesPrevias)> anadirAlHorarioExistente{};
 };
 
-// Lessons of one kind, with the first few in the user's words ("Matemáticas (MAT1), 1º ESO
-// A (1ESOA), GARC").
-struct Casos {
-  std::size_t total = 0;
-  std::vector<std::string> ejemplos;
-};
-
 struct ResultadoImportacion {
   std::filesystem::path archivo;  // the result document written
   bool reemplazado = false;       // a file of that name was there before

@@ -12,4 +12,18 @@ std::vector<std::string> lineasDeTexto(const Resumen& resumen) {
 
 std::string filas(std::size_t n) { return plural(n, "fila", "filas"); }
 
+void Casos::contar(const std::function<std::string()>& enPalabras) {
+  if (total++ < kEjemplos) ejemplos.push_back(enPalabras());
+}
+
+void Casos::contar(std::string enPalabras) {
+  if (total++ < kEjemplos) ejemplos.push_back(std::move(enPalabras));
+}
+
+std::string Casos::ejemplosEnLinea() const {
+  std::string s;
+  for (std::size_t i = 0; i < ejemplos.size(); ++i) s += (i == 0 ? "" : "; ") + ejemplos[i];
+  return total > ejemplos.size() ? s + "; …" : s;
+}
+
 }  // namespace vestran

@@ -3,6 +3,8 @@
 // What the end of a run tells the user below "Proceso finalizado": the same lines in the
 // window and in the CLI.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,20 @@ struct Resumen {
   // result, or what the user must check, in plain words and with its cause. Empty when
   // all is well.
   std::vector<std::string> avisos;
+};
+
+// Cases of one kind, with the first few in the user's words, for a warning that names
+// them ("Matemáticas, 1º ESO A, García López, Juana").
+struct Casos {
+  static constexpr std::size_t kEjemplos = 3;
+  std::size_t total = 0;
+  std::vector<std::string> ejemplos;
+
+  // Adds a case; its words are made only while there are few.
+  void contar(const std::function<std::string()>& enPalabras);
+  void contar(std::string enPalabras);
+  // "a; b; c; …" (the dots when there are more cases than examples).
+  std::string ejemplosEnLinea() const;
 };
 
 // The summary as lines of text: the lines, then each figure as "  name: value".

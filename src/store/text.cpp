@@ -141,6 +141,10 @@ std::string notAValidInteger(std::string_view s) {
   return "'" + std::string(s) + "' is not a valid integer value";
 }
 
+std::string notAnInteger(std::string_view s) {
+  return "'" + std::string(s) + "' no es un número entero válido.";
+}
+
 std::int32_t toInt32(std::string_view s) {
   std::string_view digits = s;
   while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
@@ -153,11 +157,12 @@ std::int32_t toInt32(std::string_view s) {
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   const bool allDigits = !digits.empty() && end == digits.data() + digits.size() &&
                          digits.front() >= '0' && digits.front() <= '9';
-  if (ec != std::errc() || !allDigits) throw ConversionError(notAValidInteger(s));
+  if (ec != std::errc() || !allDigits)
+    throw ConversionError(notAnInteger(s), {}, notAValidInteger(s));
   if (negative) value = -value;
   if (value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max()) {
-    throw ConversionError(notAValidInteger(s));
+    throw ConversionError(notAnInteger(s), {}, notAValidInteger(s));
   }
   return static_cast<std::int32_t>(value);
 }

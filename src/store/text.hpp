@@ -47,12 +47,14 @@ bool equalsAsciiIgnoringCase(std::string_view a, std::string_view b);
 bool isAscii(std::string_view s);
 
 // Decimal whole number in 32 bits, as the system's integer conversion reads it: optional
-// leading blanks, optional sign, digits and nothing else. Throws ConversionError with
-// "'<s>' is not a valid integer value".
+// leading blanks, optional sign, digits and nothing else. Throws ConversionError, in
+// Spanish, with the system's own message as its technical detail.
 std::int32_t toInt32(std::string_view s);
 
-// The system's conversion message for s.
+// The system's conversion message for s: "'<s>' is not a valid integer value".
 std::string notAValidInteger(std::string_view s);
+// The same in the user's words: "'<s>' no es un número entero válido."
+std::string notAnInteger(std::string_view s);
 
 // An unsorted list of texts kept in insertion order. Look-ups ignore letter case
 // (accents count) and take constant time.

@@ -91,7 +91,7 @@ TEST(ExportarAulas, ANonIntegerCountStopsTheRunWithTheConversionError) {
   ExportFixture f;
   const std::string m = f.failingExport<ConversionError>(
       documento(aulas({"Aula 1"}, "<general nombre=\"X\" numero=\"tres\"/>")));
-  EXPECT_NE(m.find("\n'tres' is not a valid integer value\n"), std::string::npos) << m;
+  EXPECT_NE(m.find("\nDetalle: 'tres' is not a valid integer value"), std::string::npos) << m;
   EXPECT_NE(m.find("Corrija ese dato en Colmeda"), std::string::npos) << m;
 }
 

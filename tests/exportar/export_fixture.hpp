@@ -44,7 +44,8 @@ class ExportFixture {
 
   // Exports a small good document, then `xml`, which must stop with an E; checks that
   // the tables of the first export are all left byte for byte, and nothing else with
-  // them. Returns the error's message.
+  // them. Returns the error's message, and its technical detail after "\nDetalle: " as
+  // the CLI shows it.
   template <typename E>
   std::string failingExport(std::string_view xml, std::vector<std::size_t> marcos = {}) {
     exportar(documento(""));
@@ -55,6 +56,7 @@ class ExportFixture {
       ADD_FAILURE() << "the export did not stop";
     } catch (const E& e) {
       message = e.what();
+      if (!e.technicalDetail().empty()) message += "\nDetalle: " + e.technicalDetail();
     }
     EXPECT_EQ(files(), before);
     return message;

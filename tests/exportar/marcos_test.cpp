@@ -105,14 +105,14 @@ TEST(ExportarMarcos, DaysTimesAndIdentifiersOutsideTheUsualRange) {
       documento(marcos({{"1",
                          {{"1", "7", "1", "10:00", "09:30"},
                           {"1", "-1", "10", "08:00", "08:00:59"},
-                          {"1", "12", "2", "08:00", "09:00"},
+                          {"1", "12", "2", "08:00", "25:99"},
                           {"1", "2", "0", "08:00", "09:00"}}},
                         {"CATORCECHARS12", {{"CATORCECHARS12", "0", "1", "08:00", "09:00"}}}})),
       {0});
   EXPECT_EQ(f.rows("DIASHORAST", {"DIHO", "DIA", "TEXTODIA", "MINUTOS", "CL_DIA"}),
             (Rows{{"81", "8", "", "-30", "7"},
                   {"010", "0", "", "0", "-"},
-                  {"132", "13", "", "60", "1"},
+                  {"132", "13", "", "1119", "1"},
                   {"30", "3", "Miércoles", "60", "2"}}));
   // The rows stay as the document has them, and the report names each period.
   const auto dias = linesWith(r.informe, "no es un día de la semana");
@@ -122,13 +122,27 @@ TEST(ExportarMarcos, DaysTimesAndIdentifiersOutsideTheUsualRange) {
   const auto horas = linesWith(r.informe, "es menor que 1");
   ASSERT_EQ(horas.size(), 1u);
   EXPECT_NE(horas[0].find("<tramo> nº 4"), std::string::npos) << horas[0];
+  // The summary names them in red, with what to correct in Colmeda.
+  std::string avisos;
+  for (const std::string& a : resumir(r).avisos) avisos += a + "\n";
+  for (const char* aviso :
+       {"3 horas de los marcos horarios están en un día que no es de la semana (el día 7, hora 1 "
+        "del marco '1'; el día -1, hora 10 del marco '1'; el día 12, hora 2 del marco '1'): se "
+        "han exportado igual",
+        "1 hora de los marcos horarios tiene un número menor que 1 (el día 2, hora 0 del marco "
+        "'1')",
+        "1 hora de los marcos horarios empieza o acaba a una hora que no existe (el día 12, hora "
+        "2 del marco '1', de 08:00 a 25:99)"}) {
+    EXPECT_NE(avisos.find(aviso), std::string::npos) << aviso << "\n" << avisos;
+  }
 }
 
 TEST(ExportarMarcos, ABadTimeStopsTheRunNamingThePeriod) {
   ExportFixture f;
   const std::string m = f.failingExport<ConversionError>(documento(
       marcos({{"1", {{"1", "0", "1", "08:00", "09:00"}, {"1", "0", "2", "9:00", "10:00"}}}})));
-  EXPECT_NE(m.find("\n'9:' is not a valid integer value\n"), std::string::npos) << m;
+  EXPECT_NE(m.find("\nDetalle: '9:' is not a valid integer value"), std::string::npos) << m;
+  EXPECT_GT(m.find("is not a valid integer value"), m.find("Detalle: ")) << m;
   EXPECT_NE(m.find("<tramo> nº 2"), std::string::npos) << m;
 }
 

@@ -105,7 +105,7 @@ TEST(ExportarSesiones, NonIntegerPeriodsOrIdentifiersStopTheRun) {
     const std::string m = f.failingExport<ConversionError>(
         documento(kBase + "<sesionesLectivas>" + sesion(" id=\"5\"", "Música", "", "", "1", "") +
                   sesion(atributo, "Música", "", "", numSesiones, "") + "</sesionesLectivas>"));
-    EXPECT_NE(m.find("\n" + std::string(valor) + " is not a valid integer value\n"),
+    EXPECT_NE(m.find("\nDetalle: " + std::string(valor) + " is not a valid integer value"),
               std::string::npos)
         << m;
     EXPECT_EQ(
@@ -122,6 +122,12 @@ TEST(ExportarSesiones, ANegativeCountIsWrittenAsTheRuleSaysAndReported) {
                                       "</sesionesLectivas>"));
   EXPECT_EQ(f.rows("ASIGT", {"HORAS", "SESIONES"}), (Rows{{"-5", ""}}));
   EXPECT_EQ(linesWith(r.informe, "<numSesiones> es -5").size(), 1u);
+  // The summary says it in red: the planner will give it no lesson.
+  const auto avisos = resumir(r).avisos;
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0],
+            "1 sesión pide menos de una clase a la semana (Música, : -5): el planificador no les "
+            "pondrá ninguna clase. Corrija su número de sesiones en Colmeda y vuelva a exportar.");
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST(ToInt32, ReadsWholeDecimalNumbersAndRejectsTheRestWithTheSystemMessage) {
       toInt32(bad);
       ADD_FAILURE() << "no error";
     } catch (const ConversionError& e) {
-      EXPECT_EQ(e.what(), "'" + std::string(bad) + "' is not a valid integer value");
+      EXPECT_EQ(e.what(), "'" + std::string(bad) + "' no es un número entero válido.");
+      EXPECT_EQ(e.technicalDetail(), "'" + std::string(bad) + "' is not a valid integer value");
     }
   }
 }

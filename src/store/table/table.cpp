@@ -38,7 +38,7 @@ template <typename E>
 [[noreturn]] void rethrowAt(const E& e, const ErrorPlace& p) {
   throw E(std::string(e.what()) + "\nEn la tabla " + p.table + ", fila " + std::to_string(p.row) +
               ", campo " + p.field + ".",
-          p);
+          p, e.technicalDetail());
 }
 
 }  // namespace
@@ -462,7 +462,8 @@ std::int64_t Table::integer(std::string_view name) const {
     const auto number = dbase::readNumber(f, header_.variant, raw, codePage_);
     if (!number) return 0;
     if (*number > kInt64Limit || *number < -kInt64Limit) {
-      throw ConversionError(notAValidInteger(dbase::readText(f, header_.variant, raw, codePage_)));
+      const std::string t = dbase::readText(f, header_.variant, raw, codePage_);
+      throw ConversionError(notAnInteger(t), {}, notAValidInteger(t));
     }
     return std::llround(*number);
   } catch (const ConversionError& e) {

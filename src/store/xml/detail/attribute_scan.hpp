@@ -35,16 +35,16 @@ class AttributeScan {
 
   enum class State { text, open, name, tag, quote, endTag, bang, comment, cdata, doctype, pi };
   State state_ = State::text;
-  int unit_ = 1;              // bytes per character: 1, or 2 for UTF-16
-  bool bigEndian_ = false;    // for UTF-16
-  std::string pending_;       // the first byte of a 16-bit unit split between two reads
-  std::string recent_;        // the last few characters of a comment, a section or a bang
-  char quote_ = 0;            // the quote a value or a declaration's literal is in
-  int depth_ = 0;             // of brackets in a DOCTYPE
-  std::size_t count_ = 0;     // attributes of the current start tag
-  std::string element_;       // the current start tag's name
-  int line_ = 1;              // the current line
-  int tagLine_ = 1;           // the line the current start tag began on
+  int unit_ = 1;            // bytes per character: 1, or 2 for UTF-16
+  bool bigEndian_ = false;  // for UTF-16
+  std::string pending_;     // the first byte of a 16-bit unit split between two reads
+  std::string recent_;      // the last few characters of a comment, a section or a bang
+  char quote_ = 0;          // the quote a value or a declaration's literal is in
+  int depth_ = 0;           // of brackets in a DOCTYPE
+  std::size_t count_ = 0;   // attributes of the current start tag
+  std::string element_;     // the current start tag's name
+  int line_ = 1;            // the current line
+  int tagLine_ = 1;         // the line the current start tag began on
   bool exceeded_ = false;
 };
 
