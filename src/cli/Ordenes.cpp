@@ -208,7 +208,18 @@ CodigoDeSalida horario(const LineaDeOrdenes& line) {
 }
 
 CodigoDeSalida tabla(const LineaDeOrdenes& line) {
-  Table t = Table::openFile(os::pathFromUtf8(line.argumentos[0]));
+  Table t = [&] {
+    try {
+      return Table::openFile(os::pathFromUtf8(line.argumentos[0]));
+    } catch (const TableLockedError&) {
+      throw;
+    } catch (const TableError& e) {
+      throw TableError(parrafos({e.what(),
+                                 "Elija una tabla dBase (un archivo .DBF) que se pueda "
+                                 "leer: las del planificador están en su carpeta."}),
+                       e.place(), e.technicalDetail());
+    }
+  }();
   if (const auto nota = t.codePageNote()) std::cerr << *nota << '\n';
   writeCsv(t, std::cout);
   t.close();

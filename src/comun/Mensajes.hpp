@@ -48,4 +48,12 @@ std::string parrafos(std::initializer_list<std::string_view> lineas);
 // The fixed messages break lines as Windows does; a terminal wants plain line breaks.
 std::string paraTerminal(std::string_view texto);
 
+// A value read from a file (a planner code, a name), as a message may show it: every
+// control character (a NUL that would cut the message short, a line break that would
+// make a line of its own) shown as its visible symbol, ␀ for NUL.
+std::string legible(std::string_view dato);
+// A whole message as a window or a terminal may show it: its own line breaks stay, every
+// other control character is shown as legible() shows it.
+std::string mensajeLegible(std::string_view mensaje);
+
 }  // namespace vestran

@@ -73,10 +73,18 @@ ResultadoExportacion EjecucionDeExportacion::ejecutar() {
     std::error_code ec;
     std::filesystem::create_directories(carpeta, ec);
     if (ec) {
-      throw TableError(parrafos({"No se pudo crear la carpeta del planificador " +
-                                     os::pathForUser(carpeta) + ": " + os::describe(ec) + ".",
-                                 kNingunaTablaModificada}),
-                       {.file = carpeta});
+      const auto c = ec.default_error_condition();
+      throw TableError(
+          parrafos({"No se pudo crear la carpeta del planificador " + os::pathForUser(carpeta) +
+                        ": " + os::describe(ec) + ".",
+                    c == std::errc::not_a_directory || c == std::errc::file_exists
+                        ? "Elija como carpeta del planificador una carpeta, no un archivo."
+                    : c == std::errc::permission_denied
+                        ? "Pida a quien administra el equipo permiso para crearla, o elija otra "
+                          "carpeta del planificador."
+                        : kCompruebeElDisco,
+                    kNingunaTablaModificada}),
+          {.file = carpeta});
     }
     const PlannerFolder tomada = PlannerFolder::take(carpeta);
     if (tomada.recovered().outcome == Recovery::Outcome::completed) {

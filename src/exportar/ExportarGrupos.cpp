@@ -83,7 +83,9 @@ void EjecucionDeExportacion::ExportarGrupos() {
       marcos += (marcos.empty() ? "'" : " ni '") + m + "'";
     resultado_.avisos.push_back(
         grupos.empty()
-            ? std::string("El planificador no tendría grupos: el documento no tiene ninguno.")
+            ? std::string("El planificador no tendría grupos: el documento no tiene ninguno. "
+                          "Compruebe que los grupos están dados de alta en Colmeda y exporte el "
+                          "documento de nuevo.")
             : "El planificador no tendría grupos: ninguno de los " + std::to_string(grupos.size()) +
                   " grupos del documento es del marco horario " + marcos +
                   ". Compruebe en Colmeda a qué marco horario pertenece cada grupo, o elija "

@@ -239,7 +239,8 @@ void EjecucionDeExportacion::avisarMarcosSinHoras(Table& tabla) {
   }
   if (tabla.rowCount() == 0 && marcosElegidos_.empty()) {
     resultado_.avisos.push_back(
-        "El planificador no tendría días ni horas: no se ha elegido ningún marco horario.");
+        "El planificador no tendría días ni horas: no se ha elegido ningún marco horario. "
+        "Exporte de nuevo y elija uno o dos marcos horarios.");
   }
 }
 

@@ -99,10 +99,12 @@ void EjecucionDeExportacion::ExportarSesiones() {
     resultado_.avisos.push_back(
         sesiones.empty()
             ? std::string("El planificador no tendría clases que colocar: el documento no "
-                          "tiene ninguna sesión.")
+                          "tiene ninguna sesión. Compruebe en Colmeda que las sesiones lectivas "
+                          "están dadas de alta y exporte el documento de nuevo.")
             : "El planificador no tendría clases que colocar: ninguna de las " +
                   std::to_string(sesiones.size()) +
-                  " sesiones del documento es de una materia de su lista de materias.");
+                  " sesiones del documento es de una materia de su lista de materias. Compruebe "
+                  "en Colmeda las materias de las sesiones y exporte el documento de nuevo.");
   }
   cerrar(asig);
 }

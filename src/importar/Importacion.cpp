@@ -124,9 +124,9 @@ std::string conNombre(Table& tabla, std::string_view campoCodigo, std::string_vi
   if (tabla.hasField(campoCodigo) && tabla.hasField(campoNombre) &&
       tabla.locate(campoCodigo, {codigo})) {
     const std::string nombre = tabla.text(campoNombre);
-    if (!nombre.empty() && nombre != codigo) return nombre + " (" + codigo + ")";
+    if (!nombre.empty() && nombre != codigo) return legible(nombre) + " (" + legible(codigo) + ")";
   }
-  return codigo;
+  return legible(codigo);
 }
 
 // One row of SOLUC, in the words of a message.
@@ -249,6 +249,16 @@ class Importacion {
   explicit Importacion(const OpcionesImportacion& opciones) : opciones_(opciones) {}
 
   ResultadoImportacion ejecutar() {
+    std::error_code sinCarpeta;
+    if (!fs::exists(opciones_.directorio, sinCarpeta)) {
+      throw TableError(parrafos({"La carpeta del planificador " +
+                                     os::pathForUser(opciones_.directorio) + " no existe.",
+                                 "Elija la carpeta donde están las tablas de Dalmerin, o exporte "
+                                 "antes el documento a esta, resuelva el horario y vuelva a "
+                                 "importar.",
+                                 kNingunArchivoEscrito}),
+                       {.file = opciones_.directorio});
+    }
     const PlannerFolder tomada = PlannerFolder::take(opciones_.directorio);
     TablasDelPlanificador tablas = TablasDelPlanificador::abrir(opciones_.directorio);
     exigirCampoNumerico(tablas.soluc, "DIA");

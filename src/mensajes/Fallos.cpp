@@ -13,7 +13,7 @@ MensajeDeFallo mensajeDelFallo() {
   try {
     throw;
   } catch (const Error& e) {
-    return {e.what(), e.technicalDetail()};
+    return {mensajeLegible(e.what()), mensajeLegible(e.technicalDetail())};
   } catch (const os::FileError& e) {
     // A file operation the job did not word itself: the disk's fault, not vestran's.
     return {parrafos({e.what() + std::string("."), kCompruebeElDisco}), {}};

@@ -123,11 +123,22 @@ TEST_F(Cli, ExitCodesAndMessages) {
        "no se puede usar: el documento se acaba sin cerrar el elemento <marcosDeHorario>"},
       {"missing document", {"exportar", no}, 3, "No existe archivo\n"},
       {"missing document to import", {"importar", no}, 3, "No existe archivo XML.\n"},
-      {"import without planner tables",
+      {"import without a planner folder",
        {"importar", doc(), "--dir", planner()},
        1,
-       "Resuelva el horario en Dalmerin para que escriba la tabla SOLUC en la carpeta del "
-       "planificador, y vuelva a importar.\nNo se ha escrito ningún archivo.\n"},
+       " no existe.\nElija la carpeta donde están las tablas de Dalmerin, o exporte antes el "
+       "documento a esta, resuelva el horario y vuelva a importar.\nNo se ha escrito ningún "
+       "archivo.\n"},
+      {"a file for a planner folder",
+       {"restaurar", "--dir", doc()},
+       1,
+       "no es una carpeta, sino un archivo.\nElija la carpeta donde están las tablas de "
+       "Dalmerin.\nNo se ha modificado nada.\n"},
+      {"a file for a planner folder to export to",
+       {"exportar", doc(), "--dir", doc() + "/DTEMP", "--marcos", "1"},
+       1,
+       "Elija como carpeta del planificador una carpeta, no un archivo.\nNo se ha modificado "
+       "ninguna tabla.\n"},
       {"an empty --dir", {"importar", doc(), "--dir", ""}, 2, "La opción --dir se ha dado vacía"},
       {"--dir twice",
        {"importar", doc(), "--dir", planner(), "--dir=otra"},
@@ -147,7 +158,10 @@ TEST_F(Cli, ExitCodesAndMessages) {
        {"tabla", "x.dbf", "--marcos", "1"},
        2,
        "no admite la opción --marcos"},
-      {"unreadable table", {"tabla", doc()}, 1, "no se puede leer"},
+      {"unreadable table",
+       {"tabla", doc()},
+       1,
+       "no se puede leer: no es una tabla dBase (primer byte 0x3C).\nElija una tabla dBase"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,6 +305,9 @@ TEST_F(Cli, RestaurarUndoesTheLastExport) {
   auto r = cli({"restaurar", "--dir", planner()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("no hay tablas anteriores que restaurar"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Si quiere otras tablas, exporte el documento del que salieron."),
+            std::string::npos)
+      << r.err;
 
   ASSERT_EQ(cli({"exportar", doc(), "--dir", planner(), "--marcos", "2"}).exitCode, 0);
   writeFile(dir / "DTEMP" / "SOLUC.DBF", "la solución del planificador");

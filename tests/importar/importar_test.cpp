@@ -252,5 +252,23 @@ TEST_F(Importar, AFailedSaveLeavesTheEarlierResultIntactAndNoTemporaryFile) {
 }
 #endif
 
+// A folder at the result's name is no result to replace: the user hears what to do.
+TEST_F(Importar, AFolderAtTheResultsNameIsLeftAndSaidWhatToDo) {
+  planner({{"1", "1", "0", "A12", "MAT1", "1ESOA", "GARC"}});
+  std::filesystem::create_directory(dir / "ResultadoVestrancentro.xml");
+  writeFile(dir / "ResultadoVestrancentro.xml" / "mio.txt", "mío");
+  try {
+    importar();
+    ADD_FAILURE() << "written";
+  } catch (const DocumentError& e) {
+    EXPECT_NE(std::string(e.what()).find("Hay una carpeta con ese nombre: cámbiela de nombre o "
+                                         "muévala, y vuelva a intentarlo.\nNo se ha escrito ningún "
+                                         "archivo."),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(readFile(dir / "ResultadoVestrancentro.xml" / "mio.txt"), "mío");
+}
+
 }  // namespace
 }  // namespace vestran::test

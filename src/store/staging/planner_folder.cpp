@@ -27,6 +27,14 @@ std::string otraEjecucion(const fs::path& dir) {
 PlannerFolder PlannerFolder::take(const fs::path& dir) {
   PlannerFolder folder;
   folder.dir_ = dir;
+  std::error_code ec;
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+    throw TableError(
+        parrafos({"La carpeta del planificador " + os::pathForUser(dir) +
+                      " no es una carpeta, sino un archivo.",
+                  "Elija la carpeta donde están las tablas de Dalmerin.", kNadaModificado}),
+        {.file = dir});
+  }
   const fs::path lockPath = dir / std::string(kLockFile);
   try {
     folder.lock_ = os::LockFile::take(lockPath);

@@ -795,7 +795,8 @@ CommitOutcome restoreEarlierTables(const fs::path& dir, SetLayout layout,
   if (sources.empty()) {
     throw TableError("En la carpeta del planificador " + os::pathForUser(dir) +
                          " no hay tablas anteriores que restaurar: vestran guarda las que "
-                         "reemplaza cada exportación, y aquí aún no ha reemplazado ninguna.\n" +
+                         "reemplaza cada exportación, y aquí aún no ha reemplazado ninguna.\n"
+                         "Si quiere otras tablas, exporte el documento del que salieron.\n" +
                          std::string(kNingunaTablaModificada),
                      {.file = dir});
   }

@@ -355,7 +355,10 @@ void Document::saveBytes(const std::filesystem::path& path,
                   denied ? "Copie el documento de Colmeda a una carpeta suya en la que pueda "
                            "escribir (por ejemplo, Documentos) y elíjalo allí."
                   : os::isDiskFull(e.code()) ? "Libere espacio en el disco y vuelva a intentarlo."
-                                             : "",
+                  : c == std::errc::is_a_directory
+                      ? "Hay una carpeta con ese nombre: cámbiela de nombre o muévala, y vuelva a "
+                        "intentarlo."
+                      : kCompruebeElDisco,
                   kNingunArchivoEscrito}),
         {.file = path, .cause = e.code()});
   }
