@@ -1,21 +1,18 @@
 #include "importar/Importacion.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <cstring>
-#include <deque>
-#include <functional>
 #include <limits>
-#include <map>
 #include <new>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "comun/Mensajes.hpp"
 #include "horario/Choques.hpp"
 #include "horario/Horario.hpp"
+#include "importar/ClasesEnMarcado.hpp"
+#include "importar/Coherencia.hpp"
+#include "importar/TablasDeLaImportacion.hpp"
 #include "importar/ValoresDeSoluc.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/errors.hpp"
@@ -23,10 +20,11 @@
 #include "store/os/paths.hpp"
 #include "store/os/whole_files.hpp"
 #include "store/staging/planner_folder.hpp"
+#include "store/staging/staged_tables.hpp"
 #include "store/table/table.hpp"
+#include "store/table/table_files.hpp"
 #include "store/text.hpp"
 #include "store/text_map.hpp"
-#include "store/xml/markup.hpp"
 
 namespace vestran {
 
@@ -34,130 +32,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The seven tables, opened in the order the planner's solution is read with.
-struct TablasDelPlanificador {
-  Table soluc, grupos, profesores, aulas, nomAsg, tramos, asig;
-
-  static TablasDelPlanificador abrir(const fs::path& dir) {
-    return {Table::open(dir, "SOLUC"), Table::open(dir, "GRUPOST"),  Table::open(dir, "PROFT"),
-            Table::open(dir, "AULAT"), Table::open(dir, "ASIGNOMT"), Table::open(dir, "DIASHORAST"),
-            Table::open(dir, "ASIGT")};
-  }
-  void cerrar() {
-    for (Table* t : {&soluc, &grupos, &profesores, &aulas, &nomAsg, &tramos, &asig}) t->close();
-  }
-};
-
-// The name of the first generic room in AULAT, or "" when there is none.
-std::string nombreDeAulaGenerica(Table& aulas) {
-  for (aulas.first(); !aulas.eof(); aulas.next()) {
-    if (aulas.text("CL_GENERICA") == "S") return aulas.text("NOMBRE");
-  }
-  return "";
+// The folder entry a path names (its folder resolved, its last name as it is).
+fs::path entrada(const fs::path& p) {
+  std::error_code ec;
+  const fs::path carpeta = p.parent_path().empty() ? fs::current_path(ec) : p.parent_path();
+  const fs::path real = fs::canonical(carpeta, ec);
+  return (ec ? carpeta : real) / p.filename();
 }
 
-// The periods each frame letter has in DIASHORAST, to tell a lesson the planner could not
-// have placed there; none when the table does not say (no DIA or HORA field).
-class HorasDeLosMarcos {
- public:
-  using Horas = std::set<std::pair<std::int64_t, std::int64_t>>;  // day, period
-
-  static std::optional<HorasDeLosMarcos> leer(Table& tramos) {
-    if (!tramos.hasField("DIA") || !tramos.hasField("HORA") || !tramos.hasField("MARCO")) {
-      return std::nullopt;
-    }
-    HorasDeLosMarcos h;
-    for (tramos.first(); !tramos.eof(); tramos.next()) {
-      Horas& horas = h.porMarco_[tramos.text("MARCO")];
-      const Table::WholeNumber dia = tramos.wholeNumber("DIA");
-      const Table::WholeNumber hora = tramos.wholeNumber("HORA");
-      if (dia.state == Table::WholeNumber::State::number &&
-          hora.state == Table::WholeNumber::State::number) {
-        horas.emplace(dia.value, hora.value);
-      }
-    }
-    return h;
-  }
-  // The periods of the frame of letter `marco`; nullptr when the table has no such frame.
-  const Horas* de(const std::string& marco) const {
-    const auto m = porMarco_.find(marco);
-    return m == porMarco_.end() ? nullptr : &m->second;
-  }
-
- private:
-  std::map<std::string, Horas> porMarco_;
-};
-
-// The planner writes the day and the period as numbers. A field that cannot hold one
-// would read as 0 and drop every lesson without a word.
-void exigirCampoNumerico(const Table& soluc, std::string_view campo) {
-  if (soluc.holdsNumbers(campo)) return;
-  const dbase::Field& f = soluc.field(campo);
-  const std::string por = f.width == 0
-                              ? "no tiene sitio para ninguna cifra (mide 0)"
-                              : "es de tipo " + soluc.typeName(campo) + ", que no guarda números";
-  throw TableError(parrafos({"La solución del planificador (" + os::pathForUser(soluc.path()) +
-                                 ") no se puede leer: su campo " + std::string(campo) + " " + por +
-                                 ", y el día y la hora de cada clase deben ser números.",
-                             "Vuelva a resolver el horario en Dalmerin para que escriba de nuevo "
-                             "la tabla SOLUC.",
-                             kNingunArchivoEscrito}),
-                   {.table = "SOLUC", .file = soluc.path(), .field = std::string(campo)});
+bool mismaEntrada(const fs::path& a, const fs::path& b) {
+  const fs::path x = entrada(a);
+  const fs::path y = entrada(b);
+#ifdef _WIN32
+  return x.parent_path() == y.parent_path() &&
+         equalsIgnoringCase(os::pathToUtf8(x.filename()), os::pathToUtf8(y.filename()));
+#else
+  return x == y;
+#endif
 }
 
-// The planner's texts (room, subject, group and teacher codes) go into the timetable as
-// they are: a SOLUC in a code page this build cannot read would garble them.
-void exigirCodigoLegible(const Table& soluc) {
-  if (soluc.codePageSource() != CodePageSource::unavailable) return;
-  throw TableError(parrafos({"La solución del planificador (" + os::pathForUser(soluc.path()) +
-                                 ") no se puede leer bien: " + *soluc.codePageNote(),
-                             "Vuelva a resolver el horario en Dalmerin para que escriba de nuevo "
-                             "la tabla SOLUC.",
-                             kNingunArchivoEscrito}),
-                   {.table = "SOLUC", .file = soluc.path()});
+bool esEnteroValido(const Table::WholeNumber& n, std::int64_t minimo) {
+  return n.state == Table::WholeNumber::State::number && n.value >= minimo &&
+         n.value <= std::numeric_limits<std::int32_t>::max();
 }
 
-// A code and the name the planner's tables give it: "Matemáticas (MAT1)".
-std::string conNombre(Table& tabla, std::string_view campoCodigo, std::string_view campoNombre,
-                      const std::string& codigo) {
-  if (codigo.empty()) return "(sin código)";
-  if (tabla.hasField(campoCodigo) && tabla.hasField(campoNombre) &&
-      tabla.locate(campoCodigo, {codigo})) {
-    const std::string nombre = tabla.text(campoNombre);
-    if (!nombre.empty() && nombre != codigo) return legible(nombre) + " (" + legible(codigo) + ")";
-  }
-  return legible(codigo);
+// When a file was last written, by the clock of the disk it is on; none when unknown.
+std::optional<fs::file_time_type> escritoEl(const fs::path& archivo) {
+  std::error_code ec;
+  const auto t = fs::last_write_time(archivo, ec);
+  if (ec) return std::nullopt;
+  return t;
 }
 
-// One row of SOLUC, in the words of a message.
-struct FilaDeSoluc {
-  std::size_t fila = 0;  // its number in the file
-  Table::WholeNumber dia, hora;
-  std::string marco, aula, asignatura, grupo, profesor;
-};
+// Some disks (FAT) keep a file's time to two seconds: closer than this, two files count as
+// written together.
+constexpr auto kMargenDeTiempo = std::chrono::seconds(2);
 
-// The lesson in the user's words: subject, group and teacher as the planner names them.
-std::string clase(TablasDelPlanificador& t, const FilaDeSoluc& f) {
-  return conNombre(t.nomAsg, "COD", "NOMBRE", f.asignatura) + ", " +
-         conNombre(t.grupos, "ABREV", "DESCRIP", f.grupo) + ", " +
-         conNombre(t.profesores, "ABREV", "NOMBRE", f.profesor);
-}
+// What to do when the solution is not of the tables in the folder.
+constexpr const char* kResuelvaConLasTablasDeAhora =
+    "Resuelva el horario en Dalmerin con las tablas de ahora y vuelva a importar.";
 
-// The planner's codes as numbers, 1 for the first one seen: a lesson keeps numbers, not
-// texts, and the clash check compares them.
-class Codigos {
- public:
-  std::uint32_t de(std::string_view codigo) {
-    if (codigo.empty()) return 0;
-    return numeros_.tryEmplace(codigo, static_cast<std::uint32_t>(numeros_.size() + 1));
-  }
-  const std::string& texto(std::uint32_t n) const { return numeros_.keyAt(n - 1); }
+// "3ª": a period's number as the grid shows it.
+std::string ordinal(std::int64_t n) { return std::to_string(n) + "ª"; }
 
- private:
-  TextMap<std::uint32_t> numeros_;  // in the order they were first seen
-};
-
-// Subject, group and teacher, each by its number among the values of its field of SOLUC,
+// Subject, group and teacher, each by the number of its value in its field of SOLUC,
 // numbered as they are first seen together: packed into one number while each fits in 21
 // bits, as in any SOLUC of fewer than two million rows; else as a text of the three.
 class TernasVistas {
@@ -197,98 +115,88 @@ class TernasVistas {
   } anterior_;  // the three asked for last, and their number
 };
 
-// A lesson written: what it takes, as numbers of Codigos (where and who, in a ClaseEnHueco
-// beside it).
-struct ClaseEscrita {
-  std::uint32_t asignatura = 0;
-  std::int32_t sesion = -1;  // its CL_SESION; -1 when ASIGT has none for it
+// What the values of SOLUC mean, worked out once each.
+struct Codigo {
+  std::string texto;
+};
+struct Marco {
+  std::string texto;
+  bool buscado = false;  // in DIASHORAST, once a lesson placed names it
+  bool enTablas = false;
+  std::string identificador;  // in the document (MARCOXML)
+  std::optional<ClasesEnMarcado::Pieza> pieza;
+};
+struct Aula {
+  std::string texto;
+  bool buscada = false;
+  bool enTablas = false;
+  bool concreta = false;  // a room of AULAT that is not generic
+  std::string nombre;     // its NOMBRE, or the generic room's for none
+  std::optional<ClasesEnMarcado::Pieza> pieza;
+};
+struct Profesor {
+  std::string texto;
+  std::optional<ClasesEnMarcado::Pieza> pieza;
 };
 
-// The folder entry a path names (its folder resolved, its last name as it is).
-fs::path entrada(const fs::path& p) {
-  std::error_code ec;
-  const fs::path carpeta = p.parent_path().empty() ? fs::current_path(ec) : p.parent_path();
-  const fs::path real = fs::canonical(carpeta, ec);
-  return (ec ? carpeta : real) / p.filename();
-}
+// A lesson the solution places, by the numbers of its values.
+struct Colocada {
+  std::uint32_t terna = 0;
+  std::uint32_t marco = 0;
+  std::uint32_t aula = 0;
+  std::uint32_t profesor = 0;
+};
 
-bool mismaEntrada(const fs::path& a, const fs::path& b) {
-  const fs::path x = entrada(a);
-  const fs::path y = entrada(b);
-#ifdef _WIN32
-  return x.parent_path() == y.parent_path() &&
-         equalsIgnoringCase(os::pathToUtf8(x.filename()), os::pathToUtf8(y.filename()));
-#else
-  return x == y;
-#endif
-}
+// What the solution says of one subject, group and teacher.
+struct TernaDeSoluc {
+  std::uint32_t asignatura = 0, grupo = 0, profesor = 0;  // numbers of their values
+  std::size_t lecciones = 0;                              // rows, placed or not
+  std::size_t colocadas = 0;
+};
 
-bool esEnteroValido(const Table::WholeNumber& n, std::int64_t minimo) {
-  return n.state == Table::WholeNumber::State::number && n.value >= minimo &&
-         n.value <= std::numeric_limits<std::int32_t>::max();
-}
+// What the checks found of a terna against the tables in place and the document.
+struct DestinoDeTerna {
+  std::optional<std::size_t> fila;  // its session's row in ASIGT
+  EnElDocumento enDocumento = EnElDocumento::igual;
+  std::optional<ClasesEnMarcado::Pieza> sesion;
+};
 
-// When a file was last written; none when the system does not say.
-std::optional<Instante> escritoEl(const fs::path& archivo) {
-  std::error_code ec;
-  const auto t = fs::last_write_time(archivo, ec);
-  if (ec) return std::nullopt;
-  return std::chrono::time_point_cast<Instante::duration>(std::chrono::file_clock::to_sys(t));
-}
-
-// A file's time is kept to the second or two by some disks (FAT): closer than this, two
-// files count as written together.
-constexpr auto kMargenDeTiempo = std::chrono::seconds(2);
-
-// What to do when the solution does not fit the tables in the folder.
-constexpr const char* kResuelvaConLasTablasDeAhora =
-    "Resuelva el horario en Dalmerin con las tablas de ahora y vuelva a importar.";
+}  // namespace
 
 class Importacion {
  public:
   explicit Importacion(const OpcionesImportacion& opciones) : opciones_(opciones) {}
 
   ResultadoImportacion ejecutar() {
-    std::error_code sinCarpeta;
-    if (!fs::exists(opciones_.directorio, sinCarpeta)) {
-      throw TableError(parrafos({"La carpeta del planificador " +
-                                     os::pathForUser(opciones_.directorio) + " no existe.",
-                                 "Elija la carpeta donde están las tablas de Dalmerin, o exporte "
-                                 "antes el documento a esta, resuelva el horario y vuelva a "
-                                 "importar.",
-                                 kNingunArchivoEscrito}),
-                       {.file = opciones_.directorio});
-    }
+    exigirCarpeta();
     const PlannerFolder tomada = PlannerFolder::take(opciones_.directorio);
     TablasDelPlanificador tablas = TablasDelPlanificador::abrir(opciones_.directorio);
-    exigirCampoNumerico(tablas.soluc, "DIA");
-    exigirCampoNumerico(tablas.soluc, "HORA");
-    exigirCodigoLegible(tablas.soluc);
+    t_ = &tablas;
+    exigirSolucLegible(tablas.soluc);
     if (const auto nota = tablas.soluc.codePageNote()) r_.informe.anotar(*nota);
     aulaGenerica_ = nombreDeAulaGenerica(tablas.aulas);
-    horasDeLosMarcos_ = HorasDeLosMarcos::leer(tablas.tramos);
-    r_.registro = leerRegistro(opciones_.directorio);
+    horas_ = HorasDeLosMarcos::leer(tablas.tramos);
+    conocerCampos(tablas);
+    const RegistroLeido registro = leerRegistroDe(opciones_.directorio);
+    if (!registro.nota.empty()) r_.informe.anotar(registro.nota + ": no se tiene en cuenta.");
+    r_.registro = registro.registro;
 
     r_.archivo = archivoResultado(opciones_.documento);
     exigirResultadoDistintoDelDocumento();
     avisar(opciones_.progreso, "Leyendo el documento", 0, 0);
-    ExtendedDocument documento =
-        leerParaAmpliar(opciones_.documento, "horario", kNingunArchivoEscrito, kRutaSesiones);
-    for (const std::string& id : documento.takeFirstAttributes()) {
-      try {
-        sesionesDelDocumento_.push_back(toInt32(id));
-      } catch (const ConversionError&) {
-        // An identifier that is no number names no session of ASIGT.
-      }
-    }
-    std::sort(sesionesDelDocumento_.begin(), sesionesDelDocumento_.end());
+    ExtendedDocument documento = leerParaAmpliar(opciones_.documento, "horario",
+                                                 kNingunArchivoEscrito, kRutaSesiones, kHijos);
     preguntarSiYaTieneHorario(documento);
     Element horario = horarioQueRecibe(documento);
-    sinEspacioDeNombres_ = horario.defaultNamespaceInScope();
-    escribirClases(tablas);
-    anotarRecuentos();
-    comprobarQueCasan(tablas, documento);
-    documento.appendMarkup(horario, std::move(seccion_));
+    marcado_.emplace(horario.defaultNamespaceInScope(), std::move(inicio_));
+
+    leerSoluc();
+    {
+      // What the document says of its sessions is needed only here: let go before writing.
+      const CollectedValues sesiones = documento.takeCollected();
+      comprobarQueCasan(sesiones);
+    }
+    escribir(documento, horario);
 
     std::error_code ec;
     r_.reemplazado = fs::exists(fs::symlink_status(r_.archivo, ec));
@@ -305,6 +213,35 @@ class Importacion {
   }
 
  private:
+  static constexpr std::string_view kHijosDeSesion[] = {"materia", "grupo", "profesor"};
+  static constexpr std::span<const std::string_view> kHijos{kHijosDeSesion};
+
+  // The fields of SOLUC each value is read from, and the tables that name codes.
+  void conocerCampos(TablasDelPlanificador& t) {
+    dias_.emplace(t.soluc.field("DIA"));
+    horasDeSoluc_.emplace(t.soluc.field("HORA"));
+    marcos_.emplace(t.soluc.field("MARCO"));
+    aulas_.emplace(t.soluc.field("AULA"));
+    asignaturas_.emplace(t.soluc.field("ASIG"));
+    grupos_.emplace(t.soluc.field("CODGRUPO"));
+    profesores_.emplace(t.soluc.field("PROF"));
+    materias_.emplace(t.nomAsg, "COD", "NOMBRE");
+    gruposConNombre_.emplace(t.grupos, "ABREV", "DESCRIP");
+    profesoresConNombre_.emplace(t.profesores, "ABREV", "NOMBRE");
+  }
+
+  void exigirCarpeta() const {
+    std::error_code ec;
+    if (fs::exists(opciones_.directorio, ec)) return;
+    throw TableError(parrafos({"La carpeta del planificador " +
+                                   os::pathForUser(opciones_.directorio) + " no existe.",
+                               "Elija la carpeta donde están las tablas de Dalmerin, o exporte "
+                               "antes el documento a esta, resuelva el horario y vuelva a "
+                               "importar.",
+                               kNingunArchivoEscrito}),
+                     {.file = opciones_.directorio});
+  }
+
   // The result replaces whatever stands at its name: a link there is replaced, and another
   // name of the document's file is let go of. Only a document whose name leads, through
   // links, to the result's name would be overwritten.
@@ -317,6 +254,28 @@ class Importacion {
                                   "enlace a un resultado.",
                                   kNingunArchivoEscrito}),
                         {.file = r_.archivo});
+  }
+
+  // The document's sessions by identifier, as the tables keep it: " 12" and "012" are
+  // session 12. The first of an identifier counts.
+  void indexarSesiones(const CollectedValues& sesiones) {
+    sesionesDelDocumento_.reserve(sesiones.size());
+    for (std::size_t i = 0; i < sesiones.size(); ++i) {
+      const auto id = sesiones.firstAttribute(i);
+      if (id) sesionesDelDocumento_.tryEmplace(claveDeSesion(*id), static_cast<std::uint32_t>(i));
+    }
+  }
+  static std::string claveDeSesion(std::string_view id) {
+    // Digits without a leading zero are their number's own.
+    if (!id.empty() && id.size() < 10 && id[0] != '0' &&
+        std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return std::string(id);
+    }
+    try {
+      return std::to_string(toInt32(trim(id)));
+    } catch (const ConversionError&) {
+      return trim(id);
+    }
   }
 
   // A document that holds lessons already (a result chosen again) would get them twice:
@@ -343,7 +302,7 @@ class Importacion {
     const ExtendedDocument::Outline* previo = documento.child();
     if (!previo) {
       // One lesson a line, so that the result stays readable.
-      seccion_ = "\n";
+      inicio_ = "\n";
       return nuevo;
     }
     r_.clasesPrevias = previo->countChildren("tramo");
@@ -352,57 +311,12 @@ class Importacion {
                       " <tramo>; las clases se añaden a ese y el <horario> nuevo queda vacío "
                       "al final.");
     Element horario = documento.outlinedChild();
-    if (!previo->hasChildNodes) seccion_ = "\n";
+    if (!previo->hasChildNodes) inicio_ = "\n";
     return horario;
   }
 
-  // Markup made once for a value and written for each of its lessons: its place in
-  // marcados_, where all of it lies together.
-  struct Marcado {
-    std::uint32_t inicio = 0;
-    std::uint32_t tamano = 0;
-  };
+  // ---- Reading the solution --------------------------------------------------------
 
-  // What the values of SOLUC mean, worked out once each. Kept small: a large school's
-  // rooms, subjects, groups and teachers are looked up lesson after lesson.
-  struct Codigo {
-    std::string texto;
-    std::optional<std::uint32_t> numero;  // in codigos_, once a lesson written names it
-    std::uint32_t enAsig = 0;  // its part of a search of ASIGT, in partesDeAsig_ + 1, once made
-  };
-  struct Profesor : Codigo {
-    Marcado elemento;  // <profesor>…</profesor>
-  };
-  struct Marco : Codigo {
-    bool buscado = false;  // in DIASHORAST, once a lesson written names it
-    bool enTablas = false;
-    std::string xml;       // its identifier in the document (MARCOXML)
-    std::string atributo;  // that, as an attribute's value
-    const HorasDeLosMarcos::Horas* horas = nullptr;
-  };
-  struct Aula : Codigo {
-    bool buscada = false;
-    bool enTablas = false;
-    bool concreta = false;  // a room of AULAT that is not generic
-    Marcado elemento;       // the start tag of <aula>
-  };
-  struct Sesion {
-    static constexpr std::uint32_t kComoSuNumero = static_cast<std::uint32_t>(-1);
-    bool enTablas = false;
-    std::int32_t numero = -1;  // its CL_SESION, -1 when it has none
-    // Where its <sesion> element is, in sesionesEscritas_, when it is not its number as
-    // digits (a CL_SESION such as " 12" or "x12").
-    std::uint32_t elemento = kComoSuNumero;
-  };
-
-  // The code's number in codigos_, given as lessons name codes for the first time.
-  std::uint32_t numerar(Codigo& c, std::string_view prefijo = {}) {
-    if (!c.numero)
-      c.numero = codigos_.de(prefijo.empty() ? c.texto : std::string(prefijo) + c.texto);
-    return *c.numero;
-  }
-
-  // The value of the current row, its text read when it is new.
   template <typename Valor>
   static typename ValoresDeSoluc<Valor>::Visto conTexto(ValoresDeSoluc<Valor>& valores,
                                                         const Table& soluc) {
@@ -410,7 +324,6 @@ class Importacion {
     if (visto.nuevo) visto.valor.texto = soluc.text(valores.campo());
     return visto;
   }
-
   static const Table::WholeNumber& numero(ValoresDeSoluc<Table::WholeNumber>& valores,
                                           const Table& soluc) {
     auto visto = valores.de(soluc);
@@ -418,382 +331,565 @@ class Importacion {
     return visto.valor;
   }
 
-  // Reads SOLUC and writes a <tramo> for each lesson it places, as text: the section grows
-  // by a few copies of markup made once for each value.
-  void escribirClases(TablasDelPlanificador& t) {
-    Table& soluc = t.soluc;
+  // Reads every row of SOLUC once, keeping each placed lesson as numbers and each subject,
+  // group and teacher with its lessons; what a row names is worked out once per value.
+  void leerSoluc() {
+    Table& soluc = t_->soluc;
     const std::size_t filas = soluc.rowCount();
     r_.filasDeSoluc = filas;
-    if (filas == 0) return;
-    clases_.reserve(filas);
+    colocadas_.reserve(filas);
     huecos_.reserve(filas);
-    sesionesVistas_.prepararPara(filas);
-    // Room for long lessons: the pages left unwritten cost no memory.
-    seccion_.reserve(seccion_.size() + filas * 256);
-    ValoresDeSoluc<Table::WholeNumber> dias(soluc.field("DIA")), horas(soluc.field("HORA"));
-    ValoresDeSoluc<Marco> marcos(soluc.field("MARCO"));
-    ValoresDeSoluc<Aula> aulas(soluc.field("AULA"));
-    ValoresDeSoluc<Codigo> asignaturas(soluc.field("ASIG"));
-    ValoresDeSoluc<Codigo> grupos(soluc.field("CODGRUPO"));
-    ValoresDeSoluc<Profesor> profesores(soluc.field("PROF"));
+    ternasVistas_.prepararPara(filas);
     std::size_t hechas = 0;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
-      avisar(opciones_.progreso, "SOLUC", hechas++, filas);
-      const Table::WholeNumber& dia = numero(dias, soluc);
-      const Table::WholeNumber& hora = numero(horas, soluc);
-      auto marco = conTexto(marcos, soluc);
-      if (marco.nuevo && horasDeLosMarcos_) {
-        marco.valor.horas = horasDeLosMarcos_->de(marco.valor.texto);
-      }
-      auto aula = conTexto(aulas, soluc);
-      auto asignatura = conTexto(asignaturas, soluc);
-      auto grupo = conTexto(grupos, soluc);
-      auto profesor = conTexto(profesores, soluc);
-      if (profesor.nuevo) {
-        std::string elemento;
-        markup::appendTextElement(elemento, "profesor", profesor.valor.texto);
-        profesor.valor.elemento = guardarMarcado(elemento);
-      }
-      Clase c{dia,
-              hora,
-              marco.valor,
-              aula.valor,
-              asignatura.valor,
-              asignatura.numero,
-              grupo.valor,
-              grupo.numero,
-              profesor.valor,
-              profesor.numero,
-              soluc.rowNumber()};
-      if ((c.dia.state == Table::WholeNumber::State::number && c.dia.value == 0) ||
-          c.dia.state == Table::WholeNumber::State::empty) {
-        r_.sinColocar.push_back(clase(t, fila(c)));
+      avisar(opciones_.progreso, "Leyendo la solución del planificador", hechas++, filas);
+      const Table::WholeNumber& dia = numero(*dias_, soluc);
+      const Table::WholeNumber& hora = numero(*horasDeSoluc_, soluc);
+      const auto marco = conTexto(*marcos_, soluc);
+      const auto aula = conTexto(*aulas_, soluc);
+      const auto asignatura = conTexto(*asignaturas_, soluc);
+      const auto grupo = conTexto(*grupos_, soluc);
+      const auto profesor = conTexto(*profesores_, soluc);
+      const auto [terna, nueva] =
+          ternasVistas_.de(asignatura.numero, grupo.numero, profesor.numero);
+      if (nueva) ternas_.push_back({asignatura.numero, grupo.numero, profesor.numero});
+      ++ternas_[terna].lecciones;
+      if ((dia.state == Table::WholeNumber::State::number && dia.value == 0) ||
+          dia.state == Table::WholeNumber::State::empty) {
+        sinColocar_.push_back(terna);
         continue;
       }
-      if (!esEnteroValido(c.dia, 1) || !esEnteroValido(c.hora, 0)) {
-        r_.valoresMalos.push_back("fila " + std::to_string(c.fila) + " (" + clase(t, fila(c)) +
-                                  "): DIA '" + trim(c.dia.text) + "', HORA '" + trim(c.hora.text) +
-                                  "'");
+      if (!esEnteroValido(dia, 1) || !esEnteroValido(hora, 0)) {
+        r_.valoresMalos.push_back("fila " + std::to_string(soluc.rowNumber()) + " (" +
+                                  enPalabras(terna) + "): día '" + legible(trim(dia.text)) +
+                                  "', hora '" + legible(trim(hora.text)) + "'");
         continue;
       }
-      if (c.marco.horas && !c.marco.horas->contains({c.dia.value, c.hora.value})) {
-        r_.fueraDelMarco.push_back("fila " + std::to_string(c.fila) + " (" + clase(t, fila(c)) +
-                                   "): día " + std::to_string(c.dia.value) + ", hora " +
-                                   std::to_string(c.hora.value) + " del marco " + c.marco.texto);
-        continue;
-      }
-      escribirTramo(t, c);
-      ++r_.tramos;
+      ++ternas_[terna].colocadas;
+      comprobarDondeEsta(marco.valor, aula.valor, dia.value, hora.value, terna);
+      colocadas_.push_back({terna, marco.numero, aula.numero, profesor.numero});
+      huecos_.push_back({marco.numero + 1, static_cast<std::int32_t>(dia.value - 1),
+                         static_cast<std::int32_t>(hora.value),
+                         profesor.valor.texto.empty() ? 0 : profesor.numero + 1,
+                         grupo.valor.texto.empty() ? 0 : grupo.numero + 1,
+                         aula.valor.concreta ? aula.numero + 1 : 0});
     }
   }
 
-  // A row of SOLUC by the meanings of its values.
-  struct Clase {
-    const Table::WholeNumber& dia;
-    const Table::WholeNumber& hora;
-    Marco& marco;
-    Aula& aula;
-    Codigo& asignatura;
-    std::uint32_t asignaturaVista;  // the values' numbers among those of their field
-    Codigo& grupo;
-    std::uint32_t grupoVisto;
-    Profesor& profesor;
-    std::uint32_t profesorVisto;
-    std::size_t fila;
-  };
-
-  static FilaDeSoluc fila(const Clase& c) {
-    return {c.fila,        c.dia,           c.hora, c.marco.texto, c.aula.texto, c.asignatura.texto,
-            c.grupo.texto, c.profesor.texto};
-  }
-
-  void escribirTramo(TablasDelPlanificador& t, Clase& c) {
-    const auto donde = [&] { return "fila " + std::to_string(c.fila); };
-    ClaseEnHueco hueco;
-    ClaseEscrita escrita;
-    hueco.dia = static_cast<std::int32_t>(c.dia.value - 1);
-    hueco.indice = static_cast<std::int32_t>(c.hora.value);
-    hueco.profesor = numerar(c.profesor);
-    hueco.grupo = numerar(c.grupo);
-    escrita.asignatura = numerar(c.asignatura);
-
-    Marco& marco = c.marco;
+  // A lesson placed in a frame, period or room the tables do not have is not of them.
+  void comprobarDondeEsta(Marco& marco, Aula& aula, std::int64_t dia, std::int64_t hora,
+                          std::uint32_t terna) {
     if (!marco.buscado) {
       marco.buscado = true;
-      if (t.tramos.locate("MARCO", {marco.texto})) {
+      if (t_->tramos.locate("MARCO", {marco.texto})) {
         marco.enTablas = true;
-        marco.xml = t.tramos.text("MARCOXML");
+        marco.identificador = t_->tramos.text("MARCOXML");
       }
-      markup::appendAttributeValue(marco.atributo, marco.xml);
     }
+    if (!aula.buscada) buscarAula(aula);
     if (!marco.enTablas) {
-      sinMarco_.contar(donde() + " (MARCO '" + marco.texto + "')");
-      r_.sinMarco.contar([&] { return clase(t, fila(c)); });
-    }
-    if (!marco.numero) marco.numero = codigos_.de("\x1f" + marco.xml);
-    hueco.marco = *marco.numero;
-
-    Aula& aula = c.aula;
-    if (!aula.buscada) {
-      aula.buscada = true;
-      std::string elemento;
-      if (trim(aula.texto).empty()) {
-        aula.enTablas = true;
-        elemento = "<aula anonima=\"";
-        markup::appendAttributeValue(elemento, aulaGenerica_);
-        elemento += "\">";
-      } else if (t.aulas.locate("ABREV", {aula.texto})) {
-        aula.enTablas = true;
-        aula.concreta = t.aulas.text("CL_GENERICA") == "N";
-        elemento = "<aula";
-        if (aula.concreta) {
-          elemento += " id=\"";
-          markup::appendAttributeValue(elemento, t.aulas.text("NOMBRE"));
-          elemento += '"';
-        }
-        elemento += '>';
-      } else {
-        elemento = "<aula>";
-      }
-      aula.elemento = guardarMarcado(elemento);
+      sinMarco_.contar([&] { return enPalabras(terna) + " (marco " + legible(marco.texto) + ")"; });
+    } else if (horas_ && !horas_->tiene(marco.texto, {dia, hora})) {
+      fueraDelMarco_.contar([&] {
+        return enPalabras(terna) + ", el " + nombreDelDia(static_cast<std::int32_t>(dia - 1)) +
+               " a la " + ordinal(hora) + " hora, que su marco horario no tiene";
+      });
     }
     if (!aula.enTablas) {
-      sinAula_.contar(donde() + " (AULA '" + aula.texto + "')");
-      r_.sinAula.contar([&] { return clase(t, fila(c)) + " (aula " + aula.texto + ")"; });
+      sinAula_.contar([&] { return enPalabras(terna) + " (aula " + legible(aula.texto) + ")"; });
     }
-    if (aula.concreta) hueco.aula = numerar(aula);
+  }
 
-    // Of several sessions of one subject and group, the lesson's own teacher's.
-    const Sesion sesion = sesionDe(t, c);
-    if (!sesion.enTablas) {
-      sinSesion_.contar(donde() + " (ASIG '" + c.asignatura.texto + "', CODGRUPO '" +
-                        c.grupo.texto + "')");
-      r_.sinSesion.contar([&] { return clase(t, fila(c)); });
+  void buscarAula(Aula& aula) {
+    aula.buscada = true;
+    if (trim(aula.texto).empty()) {
+      aula.enTablas = true;
+      aula.nombre = aulaGenerica_;
+    } else if (t_->aulas.locate("ABREV", {aula.texto})) {
+      aula.enTablas = true;
+      aula.concreta = t_->aulas.text("CL_GENERICA") == "N";
+      if (aula.concreta) aula.nombre = t_->aulas.text("NOMBRE");
     }
-    escrita.sesion = sesion.numero;
+  }
 
-    seccion_ += "<tramo";
-    if (sinEspacioDeNombres_) seccion_ += " xmlns=\"\"";
-    seccion_ += " dia=\"";
-    anadirNumero(hueco.dia);
-    seccion_ += "\" indice=\"";
-    anadirNumero(hueco.indice);
-    seccion_ += "\" marco=\"";
-    seccion_ += marco.atributo;
-    seccion_ += "\">";
-    anadirMarcado(aula.elemento);
-    if (sesion.elemento != Sesion::kComoSuNumero) {
-      seccion_ += sesionesEscritas_[sesion.elemento];
-    } else if (sesion.numero >= 0) {
-      seccion_ += "<sesion>";
-      anadirNumero(sesion.numero);
-      seccion_ += "</sesion>";
+  // ---- The checks --------------------------------------------------------------------
+
+  // Decides, from the lessons, whether the three belong together; stops the run when they
+  // do not. Otherwise each terna knows its session and whether the document has it as is.
+  void comprobarQueCasan(const CollectedValues& documento) {
+    destinos_.resize(ternas_.size());
+    indexarSesiones(documento);
+    Pruebas pruebas;
+    pruebas.colocadas = colocadas_.size();
+    Encaje ahora = encajarCon(t_->asig);
+    pruebas.desencajadas =
+        ahora.sobranEnTotal() + sinMarco_.total + sinAula_.total + fueraDelMarco_.total;
+    std::optional<Encaje> antes;
+    if (pruebas.desencajadas > 0) {
+      antes = encajarConLasAnteriores();
+      if (antes) pruebas.desencajadasEnLasAnteriores = antes->sobranEnTotal();
     } else {
-      seccion_ += "<sesion/>";
+      compararConElDocumento(ahora, documento, pruebas);
+      notarSesionesSinClases(ahora);
+      desempatar(ahora);
     }
-    anadirMarcado(c.profesor.elemento);
-    seccion_ += "</aula></tramo>\n";
-    clases_.push_back(escrita);
-    huecos_.push_back(hueco);
+    switch (juzgar(pruebas)) {
+      case Veredicto::escribir:
+        return;
+      case Veredicto::deLasAnteriores:
+        throw ImportacionIncoherente(deLasAnteriores(ahora, pruebas));
+      case Veredicto::deOtrasTablas:
+        throw ImportacionIncoherente(deOtrasTablas(ahora, pruebas));
+      case Veredicto::documentoDeOtroCentro:
+        throw ImportacionIncoherente(deOtroDocumento(pruebas));
+    }
   }
 
-  Marcado guardarMarcado(std::string_view marcado) {
-    const Marcado m{static_cast<std::uint32_t>(marcados_.size()),
-                    static_cast<std::uint32_t>(marcado.size())};
-    marcados_ += marcado;
-    return m;
-  }
-  void anadirMarcado(Marcado m) { seccion_.append(marcados_, m.inicio, m.tamano); }
-
-  void anadirNumero(std::int32_t n) {
-    char cifras[16];
-    const auto fin = std::to_chars(std::begin(cifras), std::end(cifras), n).ptr;
-    seccion_.append(cifras, fin);
-  }
-
-  // The session of ASIGT a lesson is of, looked up once for each subject, group and
-  // teacher.
-  Sesion sesionDe(TablasDelPlanificador& t, const Clase& c) {
-    const auto [n, nueva] = sesionesVistas_.de(c.asignaturaVista, c.grupoVisto, c.profesorVisto);
-    if (!nueva) return sesiones_[n];
-    Sesion s;
-    // The codes' parts of the key are made once each, not once for each of their sessions.
-    const auto parte = [&](Codigo& codigo, std::string_view campo) -> const std::string& {
-      if (codigo.enAsig == 0) {
-        partesDeAsig_.push_back(t.asig.keyPart(campo, codigo.texto));
-        codigo.enAsig = static_cast<std::uint32_t>(partesDeAsig_.size());
-      }
-      return partesDeAsig_[codigo.enAsig - 1];
+  // How the solution's lessons fit the sessions of `asig`, read once row by row.
+  Encaje encajarCon(Table& asig) const {
+    std::vector<TernaDeLaSolucion> ternas;
+    ternas.reserve(ternas_.size());
+    for (const TernaDeSoluc& t : ternas_) {
+      ternas.push_back({asignaturas_->en(t.asignatura).texto, grupos_->en(t.grupo).texto,
+                        profesores_->en(t.profesor).texto, t.colocadas});
+    }
+    Encaje encaje(ternas);
+    const dbase::Field* horasDe = asig.hasField("HORAS") ? &asig.field("HORAS") : nullptr;
+    const dbase::Field& casig = asig.field("CASIG");
+    const dbase::Field& cgrup = asig.field("CGRUP");
+    const dbase::Field* cprof = asig.hasField("CPROF") ? &asig.field("CPROF") : nullptr;
+    // A handful of hours repeat over the rows: each read once, by its stored bytes.
+    TextMap<std::optional<std::int64_t>> horasVistas;
+    const auto horasDeLaFila = [&]() -> std::optional<std::int64_t> {
+      if (!horasDe) return std::nullopt;
+      const std::string_view guardado = asig.storedValue(*horasDe);
+      if (const auto* h = horasVistas.find(guardado)) return *h;
+      const Table::WholeNumber n = asig.wholeNumber(*horasDe);
+      return horasVistas.tryEmplace(guardado, n.state == Table::WholeNumber::State::number
+                                                  ? std::optional<std::int64_t>(n.value)
+                                                  : std::nullopt);
     };
-    std::string clave = parte(c.asignatura, "CASIG");
-    clave += parte(c.grupo, "CGRUP");
-    const std::size_t sinProfesor = clave.size();
-    clave += parte(c.profesor, "CPROF");
-    if (t.asig.locateKey("CASIG;CGRUP;CPROF", clave) ||
-        t.asig.locateKey("CASIG;CGRUP", std::string_view(clave).substr(0, sinProfesor))) {
-      s.enTablas = true;
-      const std::string clSesion = t.asig.text("CL_SESION");
-      try {
-        s.numero = toInt32(clSesion);
-      } catch (const ConversionError&) {
-        // An empty CL_SESION: the session has no identifier the document could hold.
+    for (asig.first(); !asig.eof(); asig.next()) {
+      encaje.fila(asig.rowNumber(), asig.text(casig), asig.text(cgrup),
+                  cprof ? asig.text(*cprof) : std::string(), horasDeLaFila());
+    }
+    return encaje;
+  }
+
+  // The same against the set the last export or restore replaced; none when there is none
+  // or it cannot be read.
+  std::optional<Encaje> encajarConLasAnteriores() const {
+    try {
+      Table asig = Table::open(earlierFolder(opciones_.directorio), "ASIGT");
+      return encajarCon(asig);
+    } catch (const Error&) {
+      return std::nullopt;
+    }
+  }
+
+  // Which sessions the document lacks or has otherwise; their lessons are not written.
+  void compararConElDocumento(const Encaje& encaje, const CollectedValues& documento,
+                              Pruebas& pruebas) {
+    Nombres& materias = *materias_;
+    Nombres& grupos = *gruposConNombre_;
+    Table& asig = t_->asig;
+    const std::size_t anchoProfesor = asig.hasField("CPROF") ? asig.field("CPROF").width : 10;
+    for (std::size_t i = 0; i < ternas_.size(); ++i) {
+      DestinoDeTerna& d = destinos_[i];
+      d.fila = encaje.sesion(i);
+      if (!d.fila || ternas_[i].colocadas == 0 || !asig.goToRow(*d.fila)) continue;
+      const std::string clSesion = asig.hasField("CL_SESION") ? asig.text("CL_SESION") : "";
+      d.sesion = marcado_->sesion(clSesion);
+      SesionSegunLasTablas enTablas;
+      enTablas.materia = materias.de(asig.text("CASIG"));
+      enTablas.anchoMateria = materias.ancho();
+      enTablas.grupo = grupos.de(asig.text("CGRUP"));
+      enTablas.anchoGrupo = grupos.ancho();
+      enTablas.profesor = asig.hasField("CPROF") ? asig.text("CPROF") : "";
+      enTablas.anchoProfesor = anchoProfesor;
+      std::optional<SesionSegunElDocumento> enDocumento;
+      if (const std::uint32_t* k = sesionesDelDocumento_.find(claveDeSesion(clSesion));
+          k && !clSesion.empty()) {
+        enDocumento = SesionSegunElDocumento{trim(documento.childText(*k, 0)),
+                                             trim(documento.childText(*k, 1)),
+                                             trim(documento.childText(*k, 2))};
       }
-      if (!clSesion.empty() && clSesion != std::to_string(s.numero)) {
-        s.elemento = static_cast<std::uint32_t>(sesionesEscritas_.size());
-        markup::appendTextElement(sesionesEscritas_.emplace_back(), "sesion", clSesion);
+      d.enDocumento = comparar(enTablas, enDocumento ? &*enDocumento : nullptr);
+      if (d.enDocumento == EnElDocumento::quitada) pruebas.quitadas += ternas_[i].colocadas;
+      if (d.enDocumento == EnElDocumento::cambiada) pruebas.cambiadas += ternas_[i].colocadas;
+    }
+    sesionesDelDocumento_ = {};
+  }
+
+  // When a set of tables in `dir` was made: the newest of its files, by the disk's clock.
+  static std::optional<fs::file_time_type> hechas(const fs::path& dir) {
+    std::optional<fs::file_time_type> ultima;
+    for (const char* tabla : {"ASIGNOMT", "PROFT", "AULAT", "DIASHORAST", "GRUPOST", "ASIGT"}) {
+      if (const auto archivo = findTableFile(dir, tabla)) {
+        const auto t = escritoEl(*archivo);
+        if (t && (!ultima || *t > *ultima)) ultima = t;
       }
     }
-    sesiones_.push_back(s);
+    return ultima;
+  }
+
+  // Sessions of the tables the solution gives no lesson: made before the planner knew them
+  // when the solution is older than the tables (in red), else only noted.
+  void notarSesionesSinClases(const Encaje& encaje) {
+    const std::size_t sin = encaje.sesionesSinLecciones();
+    if (sin == 0) return;
+    const auto solucion = escritoEl(t_->soluc.path());
+    const auto tablas = hechas(opciones_.directorio);
+    const bool anterior = solucion && tablas && *solucion + kMargenDeTiempo < *tablas;
+    if (!anterior) {
+      r_.informe.anotar(plural(sin, "sesión de ASIGT no tiene", "sesiones de ASIGT no tienen") +
+                        " ninguna clase en la solución del planificador.");
+      return;
+    }
+    for (const std::size_t fila : encaje.ejemplosSinLecciones()) {
+      if (!t_->asig.goToRow(fila)) continue;
+      r_.sesionesSinClases.contar(
+          enPalabras(Terna{t_->asig.text("CASIG"), t_->asig.text("CGRUP"),
+                           t_->asig.hasField("CPROF") ? t_->asig.text("CPROF") : std::string()}));
+    }
+    r_.sesionesSinClases.total = sin;
+  }
+
+  // The lessons that do not fit, in words: "Música, 1º A, García López, Juana: 3 clases
+  // y la sesión pide 2".
+  Casos desencajes(const Encaje& encaje) const {
+    Casos c;
+    for (std::size_t i = 0; i < ternas_.size(); ++i) {
+      const std::size_t sobran = encaje.sobran(i);
+      if (sobran == 0) continue;
+      c.contar([&] {
+        const std::size_t n = ternas_[i].colocadas;
+        return enPalabras(static_cast<std::uint32_t>(i)) +
+               (encaje.sesion(i) ? ": " + plural(n, "clase", "clases") + ", y sus sesiones piden " +
+                                       std::to_string(n - sobran)
+                                 : ": no hay ninguna sesión suya");
+      });
+      c.total += sobran - 1;
+    }
+    for (const Casos* otros : {&sinMarco_, &sinAula_, &fueraDelMarco_}) {
+      for (const std::string& e : otros->ejemplos) {
+        if (c.ejemplos.size() < Casos::kEjemplos) c.ejemplos.push_back(e);
+      }
+      c.total += otros->total;
+    }
+    return c;
+  }
+
+  // "las de ahora, exportadas de centro.xml el 13/12/2026 a las 17:40"
+  static std::string deDonde(const std::optional<RegistroDeTablas>& r) {
+    if (!r || r->documento.empty()) return {};
+    std::string s = "de " + os::pathForUser(r->documento);
+    if (r->restauradas) return s + ", restauradas el " + fechaParaElUsuario(*r->restauradas);
+    if (r->exportadas) s += ", exportadas el " + fechaParaElUsuario(*r->exportadas);
     return s;
   }
 
-  void anotarRecuentos() {
-    if (!r_.sinColocar.empty()) {
-      r_.informe.anotar("Clases que el planificador no colocó (DIA 0 en SOLUC): " +
-                        std::to_string(r_.sinColocar.size()));
-    }
-    for (const Recuento* c : {&sinMarco_, &sinAula_, &sinSesion_}) c->anotarEn(r_.informe);
+  std::string deLasAnteriores(const Encaje& ahora, const Pruebas& p) const {
+    const Casos c = desencajes(ahora);
+    const std::string ahoraDe = deDonde(r_.registro);
+    const std::string antesDe = deDonde(leerRegistro(earlierFolder(opciones_.directorio)));
+    return parrafos(
+        {"La solución del planificador no es de las tablas que hay ahora en su carpeta" +
+             (ahoraDe.empty() ? std::string() : " (" + ahoraDe + ")") +
+             ", sino de las anteriores, que vestran guarda para restaurarlas" +
+             (antesDe.empty() ? std::string() : " (" + antesDe + ")") + ": de sus " +
+             plural(p.colocadas, "clase colocada", "clases colocadas") + ", " +
+             std::to_string(c.total) + " no caben en las de ahora (" + c.ejemplosEnLinea() + ").",
+         "Resuelva el horario en Dalmerin con las tablas de ahora y vuelva a importar; o, si las "
+         "que quería son las anteriores, restáurelas («Restaurar las tablas anteriores») e "
+         "importe de nuevo.",
+         kNingunArchivoEscrito});
   }
 
-  // The lesson written i-th, in the user's words, from its codes.
-  std::string enPalabras(TablasDelPlanificador& t, std::size_t i) const {
-    FilaDeSoluc f;
-    const auto texto = [&](std::uint32_t n) { return n == 0 ? std::string() : codigos_.texto(n); };
-    f.asignatura = texto(clases_[i].asignatura);
-    f.grupo = texto(huecos_[i].grupo);
-    f.profesor = texto(huecos_[i].profesor);
-    return clase(t, f);
+  std::string deOtrasTablas(const Encaje& ahora, const Pruebas& p) const {
+    const Casos c = desencajes(ahora);
+    const std::string ahoraDe = deDonde(r_.registro);
+    return parrafos({"La solución del planificador no es de las tablas que hay en su carpeta" +
+                         (ahoraDe.empty() ? std::string() : " (" + ahoraDe + ")") + ": de sus " +
+                         plural(p.colocadas, "clase colocada", "clases colocadas") + ", " +
+                         std::to_string(c.total) + " no caben en ellas (" + c.ejemplosEnLinea() +
+                         ").",
+                     kResuelvaConLasTablasDeAhora, kNingunArchivoEscrito});
   }
 
-  // The document, the tables and the solution must belong together: stops the run, before
-  // anything is written, when they plainly do not; notes what the user must check.
-  void comprobarQueCasan(TablasDelPlanificador& t, const ExtendedDocument& documento) {
-    const std::optional<Instante> colocadas = momentoDeLasTablas(t);
-    const std::optional<Instante> solucion = escritoEl(t.soluc.path());
-    if (colocadas && solucion && *solucion + kMargenDeTiempo < *colocadas) {
-      r_.solucionAnterior = ResultadoImportacion::Momentos{*solucion, *colocadas};
-    }
-    const std::string antigua =
-        r_.solucionAnterior
-            ? "La solución (SOLUC) es del " + fechaParaElUsuario(r_.solucionAnterior->solucion) +
-                  ", y las tablas que hay ahora en la carpeta del planificador son del " +
-                  fechaParaElUsuario(r_.solucionAnterior->tablas) +
-                  ": es la solución de otras tablas."
-            : std::string();
-
-    if (r_.tramos > 0 && r_.sinSesion.total * 2 > r_.tramos) {
-      throw ImportacionIncoherente(
-          parrafos({"La solución del planificador no es de las tablas que hay en la carpeta del "
-                    "planificador: de sus " +
-                        plural(r_.tramos, "clase colocada", "clases colocadas") + ", " +
-                        std::to_string(r_.sinSesion.total) +
-                        " no encuentran su sesión entre las que exportó vestran (por ejemplo: " +
-                        r_.sinSesion.ejemplos.front() + ").",
-                    antigua, kResuelvaConLasTablasDeAhora, kNingunArchivoEscrito}));
-    }
-
-    Casos ajenas;
-    for (std::size_t i = 0; i < clases_.size(); ++i) {
-      const std::int32_t sesion = clases_[i].sesion;
-      if (sesion >= 0 &&
-          !std::binary_search(sesionesDelDocumento_.begin(), sesionesDelDocumento_.end(), sesion)) {
-        ajenas.contar(
-            [&] { return "la sesión " + std::to_string(sesion) + ": " + enPalabras(t, i); });
+  std::string deOtroDocumento(const Pruebas& p) const {
+    Casos c;
+    for (std::size_t i = 0; i < ternas_.size(); ++i) {
+      if (i < destinos_.size() && destinos_[i].enDocumento != EnElDocumento::igual) {
+        c.contar([&] { return enPalabras(static_cast<std::uint32_t>(i)); });
+        c.total += ternas_[i].colocadas - 1;
       }
     }
+    const auto& r = r_.registro;
+    const bool conRegistro = r && !r->documento.empty();
+    const bool elMismo = conRegistro && mismaEntrada(r->documento, opciones_.documento);
     const std::string exportado =
-        r_.registro && !r_.registro->documento.empty() && r_.registro->exportadas
-            ? os::pathForUser(r_.registro->documento) + ", exportado el " +
-                  fechaParaElUsuario(*r_.registro->exportadas)
-            : std::string();
-    if (ajenas.total > 0) {
+        conRegistro ? os::pathForUser(r->documento) +
+                          (r->exportadas ? ", exportado el " + fechaParaElUsuario(*r->exportadas)
+                                         : std::string())
+                    : std::string();
+    const std::string que =
+        elMismo ? "El documento elegido (" + os::pathForUser(opciones_.documento) +
+                      ") ya no es el que se exportó a las tablas del planificador (" + exportado +
+                      "): Colmeda lo ha vuelto a escribir con otras sesiones"
+                : "El documento elegido (" + os::pathForUser(opciones_.documento) +
+                      ") no es el que se exportó a las tablas del planificador" +
+                      (conRegistro ? " (" + exportado + ")" : std::string()) +
+                      ": es de otro centro o de otro curso";
+    const std::string paso =
+        elMismo || !conRegistro
+            ? "Exporte este documento, resuelva el horario en Dalmerin y vuelva a importar; o "
+              "elija el documento que exportó a esas tablas."
+            : "Elija " + os::pathForUser(r->documento) +
+                  "; o exporte este documento, resuelva el horario en Dalmerin y vuelva a "
+                  "importar.";
+    return parrafos({que + ": de las " + plural(p.colocadas, "clase colocada", "clases colocadas") +
+                         ", " + std::to_string(p.quitadas + p.cambiadas) +
+                         " son de sesiones que en él no están o son otras (" + c.ejemplosEnLinea() +
+                         ").",
+                     paso, kNingunArchivoEscrito});
+  }
+
+  // A solution that fits the tables in place may fit the set they replaced as well, with
+  // other sessions for some lessons (two subjects of the same group, teacher and hours
+  // whose codes swapped): content cannot tell them apart, and the disk's times decide.
+  // Solved before the set in place took its place, and after the other was made, it is
+  // the other's: refused. Otherwise it is written, and the tie noted.
+  void desempatar(const Encaje& ahora) {
+    const auto solucion = escritoEl(t_->soluc.path());
+    const fs::path anteriores = earlierFolder(opciones_.directorio);
+    const auto hechasAhora = hechas(opciones_.directorio);
+    const auto hechasAntes = hechas(anteriores);
+    const auto registro = escritoEl(opciones_.directorio / os::pathFromUtf8(kArchivoRegistro));
+    const auto colocadasAhora = registro ? registro : hechasAhora;
+    if (!solucion || !colocadasAhora || !hechasAntes ||
+        *solucion + kMargenDeTiempo >= *colocadasAhora) {
+      return;  // solved while these tables were in place, or no telling
+    }
+    std::optional<Table> asigAntes;
+    try {
+      asigAntes.emplace(Table::open(anteriores, "ASIGT"));
+    } catch (const Error&) {
+      return;
+    }
+    const Encaje antes = encajarCon(*asigAntes);
+    if (antes.sobranEnTotal() > 0 || !otrasSesiones(ahora, antes, *asigAntes)) return;
+    const bool puedeSerDeLasAnteriores = *solucion + kMargenDeTiempo >= *hechasAntes;
+    if (puedeSerDeLasAnteriores) {
+      Pruebas p;
+      p.colocadas = colocadas_.size();
       throw ImportacionIncoherente(parrafos(
-          {"El documento elegido (" + os::pathForUser(opciones_.documento) +
-               ") no es el que se exportó a las tablas del planificador" +
-               (exportado.empty() ? "" : " (" + exportado + ")") + ": " +
-               std::to_string(ajenas.total) + " de las " +
-               plural(r_.tramos, "clase colocada", "clases colocadas") +
-               " son de sesiones que no están en él (por ejemplo, " + ajenas.ejemplos.front() +
-               ").",
-           exportado.empty()
-               ? "Elija el documento que exportó a esas tablas; o exporte este documento, "
-                 "resuelva el horario en Dalmerin y vuelva a importar."
-               : "Elija " + os::pathForUser(r_.registro->documento) +
-                     "; o exporte este documento, resuelva el horario en Dalmerin y vuelva a "
-                     "importar.",
+          {"La solución del planificador cabe tanto en las tablas que hay ahora en su carpeta "
+           "como en las anteriores, que dan otras sesiones a algunas de sus clases; y se "
+           "escribió antes de que estas ocuparan su lugar, cuando estaban las anteriores: es "
+           "la solución de aquellas.",
+           "Resuelva el horario en Dalmerin con las tablas de ahora y vuelva a importar.",
            kNingunArchivoEscrito}));
     }
-    if (r_.registro && r_.registro->huella) {
-      const auto huella = huellaDeBytes(documento.sourceBytes());
-      r_.documentoDistinto = !(huella == *r_.registro->huella);
-    }
+    r_.informe.anotar(
+        "La solución del planificador cabe también en las tablas anteriores, con otras "
+        "sesiones para algunas clases; por las fechas de los archivos es de las de ahora.");
+  }
 
-    const std::vector<Choque> choques = buscarChoques(huecos_);
-    for (const Choque& ch : choques) {
-      r_.choques.contar([&] { return enPalabras(t, ch); });
+  // Whether some placed lesson's session is another in the two sets (by identifier).
+  bool otrasSesiones(const Encaje& ahora, const Encaje& antes, Table& asigAntes) const {
+    Table& asig = t_->asig;
+    for (std::size_t i = 0; i < ternas_.size(); ++i) {
+      const auto a = ahora.sesion(i);
+      const auto b = antes.sesion(i);
+      if (ternas_[i].colocadas == 0 || !a || !b) continue;
+      if (!asig.goToRow(*a) || !asigAntes.goToRow(*b)) continue;
+      const auto id = [](const Table& t) {
+        return t.hasField("CL_SESION") ? t.text("CL_SESION") : std::string();
+      };
+      if (id(asig) != id(asigAntes)) return true;
     }
+    return false;
+  }
+
+  // ---- Writing -----------------------------------------------------------------------
+
+  // Writes a <tramo> for each placed lesson whose session the document has as the tables
+  // say; names the others.
+  void escribir(ExtendedDocument& documento, const Element& horario) {
+    ClasesEnMarcado& marcado = *marcado_;
+    marcado.reservar(colocadas_.size());
+    std::vector<std::size_t> escritas;
+    std::vector<ClaseEnHueco> huecos;
+    escritas.reserve(colocadas_.size());
+    huecos.reserve(colocadas_.size());
+    for (std::size_t k = 0; k < colocadas_.size(); ++k) {
+      const Colocada& c = colocadas_[k];
+      const DestinoDeTerna& d = destinos_[c.terna];
+      if (d.enDocumento != EnElDocumento::igual) {
+        noEscrita(k, d.enDocumento);
+        continue;
+      }
+      marcado.escribir(huecos_[k].dia, huecos_[k].indice, piezaDeMarco(c.marco),
+                       piezaDeAula(c.aula), *d.sesion, piezaDeProfesor(c.profesor));
+      escritas.push_back(k);
+      huecos.push_back(huecos_[k]);
+      ++r_.tramos;
+    }
+    anotarSinColocar();
+    for (const Choque& ch : buscarChoques(huecos)) {
+      r_.choques.contar([&] { return enPalabras(ch, escritas); });
+    }
+    documento.appendMarkup(horario, marcado.tomar());
+  }
+
+  ClasesEnMarcado::Pieza piezaDeMarco(std::uint32_t n) {
+    Marco& m = marcos_->en(n);
+    if (!m.pieza) m.pieza = marcado_->marco(m.identificador);
+    return *m.pieza;
+  }
+  ClasesEnMarcado::Pieza piezaDeAula(std::uint32_t n) {
+    Aula& a = aulas_->en(n);
+    if (!a.pieza) {
+      a.pieza = trim(a.texto).empty() ? marcado_->aula("anonima", a.nombre)
+                : a.concreta          ? marcado_->aula("id", a.nombre)
+                                      : marcado_->aula({}, {});
+    }
+    return *a.pieza;
+  }
+  ClasesEnMarcado::Pieza piezaDeProfesor(std::uint32_t n) {
+    Profesor& p = profesores_->en(n);
+    if (!p.pieza) p.pieza = marcado_->profesor(p.texto);
+    return *p.pieza;
+  }
+
+  // A lesson left out: its session is not the document's as the tables say.
+  void noEscrita(std::size_t k, EnElDocumento por) {
+    const Colocada& c = colocadas_[k];
+    const bool quitada = por == EnElDocumento::quitada;
+    (quitada ? r_.quitadas : r_.cambiadas).contar([&] { return enPalabras(c.terna); });
+    r_.noEscritas.push_back(enDetalle(c.terna) + ", " + cuando(k) +
+                            (quitada ? ": su sesión ya no está en el documento"
+                                     : ": su sesión es otra en el documento"));
+  }
+
+  void anotarSinColocar() {
+    for (const std::uint32_t terna : sinColocar_) r_.sinColocar.push_back(enDetalle(terna));
+    if (!sinColocar_.empty()) {
+      r_.informe.anotar("Clases que el planificador no colocó (DIA 0 en SOLUC): " +
+                        std::to_string(sinColocar_.size()));
+    }
+  }
+
+  // ---- Words -------------------------------------------------------------------------
+
+  // A lesson's subject, group and teacher by the names the tables give them: "Música, 1º
+  // ESO A, García López, Juana"; a code the tables do not name, as it is.
+  std::string enPalabras(const Terna& t) const {
+    const auto nombre = [](Nombres& n, const std::string& codigo) {
+      if (codigo.empty()) return std::string("(sin código)");
+      const std::string& s = n.de(codigo);
+      return legible(s.empty() ? codigo : s);
+    };
+    return nombre(*materias_, t.asignatura) + ", " + nombre(*gruposConNombre_, t.grupo) + ", " +
+           nombre(*profesoresConNombre_, t.profesor);
+  }
+  std::string enPalabras(std::uint32_t terna) const { return enPalabras(ternaEnTexto(terna)); }
+
+  // The same with the codes beside the names, for the details.
+  std::string enDetalle(std::uint32_t terna) const {
+    const Terna t = ternaEnTexto(terna);
+    const auto nombre = [](Nombres& n, const std::string& codigo) {
+      if (codigo.empty()) return std::string("(sin código)");
+      const std::string& s = n.de(codigo);
+      return s.empty() || s == codigo ? legible(codigo) : legible(s) + " (" + legible(codigo) + ")";
+    };
+    return nombre(*materias_, t.asignatura) + ", " + nombre(*gruposConNombre_, t.grupo) + ", " +
+           nombre(*profesoresConNombre_, t.profesor);
+  }
+
+  Terna ternaEnTexto(std::uint32_t terna) const {
+    const TernaDeSoluc& t = ternas_[terna];
+    return {asignaturas_->en(t.asignatura).texto, grupos_->en(t.grupo).texto,
+            profesores_->en(t.profesor).texto};
+  }
+
+  // When the k-th placed lesson is, as the grid shows it: "el lunes, 3ª hora (10:20–11:15),
+  // Mañana".
+  std::string cuando(std::size_t k) const {
+    const ClaseEnHueco& h = huecos_[k];
+    const Marco& m = marcos_->en(colocadas_[k].marco);
+    std::string s = "el " + nombreDelDia(h.dia) + ", " + ordinal(h.indice) + " hora";
+    if (horas_) {
+      const std::string horas = horas_->horario(m.texto, {h.dia + 1, h.indice});
+      if (!horas.empty()) s += " (" + horas + ")";
+    }
+    const std::string marco = nombreDelMarco(m.identificador);
+    return marco.empty() ? s : s + ", " + marco;
+  }
+
+  // A frame by the name the record gives it, else by its identifier.
+  std::string nombreDelMarco(const std::string& id) const {
+    if (r_.registro) {
+      for (const MarcoExportado& m : r_.registro->marcos) {
+        if (m.id == id && !m.nombre.empty()) return "«" + legible(m.nombre) + "»";
+      }
+    }
+    return id.empty() ? std::string() : "marco " + legible(id);
   }
 
   // A clash in the user's words: who, when, and the lessons that meet.
-  std::string enPalabras(TablasDelPlanificador& t, const Choque& ch) const {
-    const ClaseEnHueco& primera = huecos_[ch.clases.front()];
+  std::string enPalabras(const Choque& ch, const std::vector<std::size_t>& escritas) const {
+    const std::size_t primera = escritas[ch.clases.front()];
+    const Terna t = ternaEnTexto(colocadas_[primera].terna);
     std::string quien;
     switch (ch.por) {
       case Choque::Por::profesor:
-        quien =
-            "el profesor " + conNombre(t.profesores, "ABREV", "NOMBRE", codigos_.texto(ch.quien));
+        quien = "el profesor " + legible(nombreOCodigo(*profesoresConNombre_, t.profesor));
         break;
       case Choque::Por::grupo:
-        quien = "el grupo " + conNombre(t.grupos, "ABREV", "DESCRIP", codigos_.texto(ch.quien));
+        quien = "el grupo " + legible(nombreOCodigo(*gruposConNombre_, t.grupo));
         break;
       case Choque::Por::aula:
-        quien = "el aula " + conNombre(t.aulas, "ABREV", "NOMBRE", codigos_.texto(ch.quien));
+        quien = "el aula " + legible(aulas_->en(colocadas_[primera].aula).nombre);
         break;
     }
-    std::string s = quien + " tiene " + std::to_string(ch.clases.size()) + " clases el " +
-                    nombreDelDia(primera.dia) + " a la hora " + std::to_string(primera.indice);
-    const std::string& marco = codigos_.texto(primera.marco);
-    if (marco.size() > 1) s += " del marco " + marco.substr(1);
-    s += " (";
+    std::string s =
+        quien + " tiene " + std::to_string(ch.clases.size()) + " clases " + cuando(primera) + " (";
     for (std::size_t i = 0; i < ch.clases.size(); ++i) {
-      s += (i == 0 ? "" : "; ") + enPalabras(t, ch.clases[i]);
+      s += (i == 0 ? "" : "; ") + enPalabras(colocadas_[escritas[ch.clases[i]]].terna);
     }
     return s + ")";
   }
 
-  // When the tables in place took their place: as their record says, or else when the
-  // newest of them was written.
-  std::optional<Instante> momentoDeLasTablas(const TablasDelPlanificador& t) const {
-    if (r_.registro && r_.registro->colocadas()) return r_.registro->colocadas();
-    std::optional<Instante> ultimo;
-    for (const Table* tabla : {&t.grupos, &t.profesores, &t.aulas, &t.nomAsg, &t.tramos, &t.asig}) {
-      const auto escrita = escritoEl(tabla->path());
-      if (escrita && (!ultimo || *escrita > *ultimo)) ultimo = escrita;
-    }
-    return ultimo;
+  static std::string nombreOCodigo(Nombres& n, const std::string& codigo) {
+    const std::string& s = n.de(codigo);
+    return s.empty() ? codigo : s;
   }
 
   const OpcionesImportacion& opciones_;
   ResultadoImportacion r_;
+  TablasDelPlanificador* t_ = nullptr;
   std::string aulaGenerica_;
-  std::optional<HorasDeLosMarcos> horasDeLosMarcos_;
-  std::vector<std::int32_t> sesionesDelDocumento_;  // sorted
-  Codigos codigos_;
-  std::vector<ClaseEscrita> clases_;
-  std::vector<ClaseEnHueco> huecos_;      // beside clases_, one for each
-  std::string seccion_;                   // the lessons' markup, in UTF-8
-  std::string marcados_;                  // the markup of each room and teacher, once
-  std::deque<std::string> partesDeAsig_;  // the codes' parts of searches of ASIGT
-  bool sinEspacioDeNombres_ = false;      // whether a <tramo> declares xmlns=""
-  TernasVistas sesionesVistas_;
-  std::vector<Sesion> sesiones_;  // by their numbers in sesionesVistas_
-  std::vector<std::string> sesionesEscritas_;
-  Recuento sinMarco_{"Filas de SOLUC cuyo MARCO no está en DIASHORAST (marco vacío)"};
-  Recuento sinAula_{"Filas de SOLUC cuya AULA no está en AULAT (aula sin atributos)"};
-  Recuento sinSesion_{"Filas de SOLUC cuya ASIG y CODGRUPO no están en ASIGT (sesion vacía)"};
+  std::optional<HorasDeLosMarcos> horas_;
+  TextMap<std::uint32_t> sesionesDelDocumento_;  // by identifier, their place in the document
+  std::string inicio_;                           // before the first lesson
+  std::optional<ClasesEnMarcado> marcado_;
+  std::optional<ValoresDeSoluc<Table::WholeNumber>> dias_, horasDeSoluc_;
+  std::optional<ValoresDeSoluc<Marco>> marcos_;
+  std::optional<ValoresDeSoluc<Aula>> aulas_;
+  std::optional<ValoresDeSoluc<Codigo>> asignaturas_, grupos_;
+  std::optional<ValoresDeSoluc<Profesor>> profesores_;
+  // Looked up as words are needed, from const members too.
+  mutable std::optional<Nombres> materias_, gruposConNombre_, profesoresConNombre_;
+  TernasVistas ternasVistas_;
+  std::vector<TernaDeSoluc> ternas_;
+  std::vector<DestinoDeTerna> destinos_;
+  std::vector<Colocada> colocadas_;
+  std::vector<ClaseEnHueco> huecos_;       // beside colocadas_, one for each
+  std::vector<std::uint32_t> sinColocar_;  // the ternas of the lessons left unplaced
+  Casos sinMarco_, sinAula_, fueraDelMarco_;
 };
-
-}  // namespace
 
 fs::path archivoResultado(const fs::path& documento) {
   fs::path nombre = os::pathFromUtf8("ResultadoVestran");
@@ -801,120 +897,11 @@ fs::path archivoResultado(const fs::path& documento) {
   return documento.parent_path() / nombre;
 }
 
-std::vector<std::string> avisosDe(const ResultadoImportacion& r) {
-  std::vector<std::string> avisos;
-  if (r.documentoDistinto && r.registro) {
-    avisos.push_back(
-        "El documento elegido no es el mismo que se exportó a estas tablas (" +
-        os::pathForUser(r.registro->documento) +
-        (r.registro->exportadas ? ", exportado el " + fechaParaElUsuario(*r.registro->exportadas)
-                                : std::string()) +
-        "), aunque tiene todas las sesiones del horario. Si Colmeda volvió a exportar el mismo "
-        "centro sin cambiar sus sesiones, el resultado sirve; si no, exporte este documento, "
-        "resuelva el horario en Dalmerin y vuelva a importar.");
-  }
-  if (r.solucionAnterior) {
-    avisos.push_back("La solución del planificador (SOLUC, del " +
-                     fechaParaElUsuario(r.solucionAnterior->solucion) +
-                     ") es anterior a las tablas que hay en la carpeta del planificador (del " +
-                     fechaParaElUsuario(r.solucionAnterior->tablas) +
-                     "): puede ser la solución de otras tablas. Resuelva el horario en Dalmerin "
-                     "antes de importar.");
-  }
-  if (r.sinSesion.total > 0) {
-    avisos.push_back(plural(r.sinSesion.total, "clase no encuentra", "clases no encuentran") +
-                     " su sesión entre las que exportó vestran, y se han escrito sin ella: "
-                     "Colmeda no sabrá de qué son (" +
-                     r.sinSesion.ejemplosEnLinea() + "). " + kResuelvaConLasTablasDeAhora);
-  }
-  if (r.sinMarco.total > 0) {
-    avisos.push_back(plural(r.sinMarco.total, "clase tiene", "clases tienen") +
-                     " un marco horario que no está en las tablas, y se han escrito sin él (" +
-                     r.sinMarco.ejemplosEnLinea() + "). " + kResuelvaConLasTablasDeAhora);
-  }
-  if (r.sinAula.total > 0) {
-    avisos.push_back(plural(r.sinAula.total, "clase tiene", "clases tienen") +
-                     " un aula que no está en las tablas, y se han escrito sin aula (" +
-                     r.sinAula.ejemplosEnLinea() + "). " + kResuelvaConLasTablasDeAhora);
-  }
-  if (r.choques.total > 0) {
-    avisos.push_back(plural(r.choques.total, "choque", "choques") +
-                     " en el horario: un profesor, un grupo o un aula con dos clases a la vez (" +
-                     r.choques.ejemplosEnLinea() +
-                     "). Revise el horario en Dalmerin antes de darlo por bueno.");
-  }
-  if (r.clasesPrevias > 0) {
-    avisos.push_back("El documento elegido ya tenía un horario con " +
-                     plural(r.clasesPrevias, "clase", "clases") + ", y se le han añadido " +
-                     plural(r.tramos, "clase", "clases") +
-                     " más: el resultado tiene las clases repetidas. Si eligió por error un "
-                     "resultado anterior (un archivo que empieza por ResultadoVestran), importe "
-                     "de nuevo eligiendo el documento original que exportó Colmeda.");
-  }
-  if (!r.valoresMalos.empty()) {
-    avisos.push_back(plural(r.valoresMalos.size(), "fila", "filas") +
-                     " de la solución del planificador (SOLUC) tienen un día o una hora que no "
-                     "es un número entero positivo, y esas clases no se han escrito: " +
-                     r.valoresMalos.front() + (r.valoresMalos.size() > 1 ? "; …" : "") +
-                     ". Vuelva a resolver el horario en Dalmerin.");
-  }
-  if (!r.fueraDelMarco.empty()) {
-    avisos.push_back(plural(r.fueraDelMarco.size(), "clase", "clases") +
-                     " de la solución del planificador (SOLUC) están en un día o una hora que su "
-                     "marco horario no tiene, y no se han escrito: " +
-                     r.fueraDelMarco.front() + (r.fueraDelMarco.size() > 1 ? "; …" : "") +
-                     ". Vuelva a resolver el horario en Dalmerin.");
-  }
-  if (r.tramos == 0) {
-    avisos.push_back("La solución del planificador (SOLUC) no tiene ninguna clase colocada: " +
-                     (r.filasDeSoluc == 0 ? std::string("no tiene ninguna fila")
-                      : r.sinColocar.size() == r.filasDeSoluc
-                          ? "sus " + std::to_string(r.filasDeSoluc) + " filas tienen DIA 0"
-                          : "no se ha podido escribir ninguna de sus " +
-                                std::to_string(r.filasDeSoluc) + " filas") +
-                     ". El horario del resultado queda vacío.");
-  }
-  return avisos;
-}
-
-Resumen resumir(const ResultadoImportacion& r) {
-  Resumen resumen;
-  resumen.lineas.push_back((r.reemplazado ? "Resultado (reemplaza al anterior): " : "Resultado: ") +
-                           os::pathForUser(fs::absolute(r.archivo)));
-  resumen.lineas.push_back("Clases escritas en el horario: " + std::to_string(r.tramos));
-  if (!r.sinColocar.empty()) {
-    resumen.lineas.push_back("Clases que el planificador no colocó: " +
-                             std::to_string(r.sinColocar.size()) + " (se listan en los detalles)");
-  }
-  resumen.avisos = avisosDe(r);
-  return resumen;
-}
-
-std::vector<std::string> detallesParaElUsuario(const ResultadoImportacion& r) {
-  std::vector<std::string> lineas;
-  if (!r.sinColocar.empty()) {
-    lineas.push_back("Clases que el planificador no colocó (asignatura, grupo, profesor):");
-    for (const std::string& c : r.sinColocar) lineas.push_back("  " + c);
-  }
-  for (const std::string& v : r.valoresMalos) lineas.push_back("Clase no escrita: " + v);
-  for (const std::string& v : r.fueraDelMarco) lineas.push_back("Clase no escrita: " + v);
-  for (const auto& [casos, que] :
-       {std::pair{&r.sinSesion, "Clase sin sesión: "}, std::pair{&r.sinMarco, "Clase sin marco: "},
-        std::pair{&r.sinAula, "Clase sin aula: "}, std::pair{&r.choques, "Choque: "}}) {
-    for (const std::string& e : casos->ejemplos) lineas.push_back(que + e);
-    if (casos->total > casos->ejemplos.size()) {
-      lineas.push_back(std::string(que) + "y " +
-                       std::to_string(casos->total - casos->ejemplos.size()) + " más");
-    }
-  }
-  return lineas;
-}
-
 // What to do when a planner table cannot be used: SOLUC comes from the planner, the rest
 // from an export.
 std::string siguientePaso(const std::string& tabla) {
   if (tabla == "SOLUC") {
-    return "Resuelva el horario en Dalmerin para que escriba la tabla SOLUC en la carpeta del "
+    return "Resuelva el horario en Dalmerin para que escriba su solución en la carpeta del "
            "planificador, y vuelva a importar.";
   }
   return "Exporte de nuevo el documento a la carpeta del planificador (botón de la izquierda), "

@@ -51,25 +51,18 @@ struct ResultadoImportacion {
   std::vector<std::string> sinColocar;
   // The rows whose day or period is not a whole number (or is negative): not written.
   std::vector<std::string> valoresMalos;
-  // The rows whose day and period their frame does not have in DIASHORAST: not written.
-  std::vector<std::string> fueraDelMarco;
-  // Lessons written whose session, frame or room the planner's tables do not have.
-  Casos sinSesion, sinMarco, sinAula;
+  // Lessons not written because Colmeda removed their session, or changed its subject,
+  // group or teacher, after the export; each named in the details.
+  Casos quitadas, cambiadas;
+  std::vector<std::string> noEscritas;
   // Lessons that cannot both happen: one teacher, group or room in two at once.
   Casos choques;
+  // Sessions of the tables the solution gives no lesson, the solution being older than
+  // the tables: made before the planner knew them.
+  Casos sesionesSinClases;
 
   // Where the tables came from, as their record says; none for a folder without one.
   std::optional<RegistroDeTablas> registro;
-  // The document is not the one exported to these tables, but it has every session the
-  // solution places.
-  bool documentoDistinto = false;
-  // The solution was written before the tables in place were: when each.
-  struct Momentos {
-    Instante solucion;
-    Instante tablas;
-  };
-  std::optional<Momentos> solucionAnterior;
-
   Informe informe;  // the technical report
 };
 
@@ -77,10 +70,10 @@ struct ResultadoImportacion {
 std::filesystem::path archivoResultado(const std::filesystem::path& documento);
 
 // The summary the window and the CLI show: the result file, its lessons, the lessons left
-// unplaced, and the warnings in red (a document other than the one exported, a solution
-// older than the tables, lessons whose session, frame or room is missing, lessons that
-// clash, a document that already had a timetable, rows that could not be written, a
-// solution without lessons), each with what to do.
+// unplaced, and the warnings in red (lessons left out because Colmeda removed or changed
+// their session, sessions of the tables the solution does not know, lessons that clash, a
+// document that already had a timetable, rows that could not be written, a solution
+// without lessons), each with what to do.
 Resumen resumir(const ResultadoImportacion& resultado);
 
 // The lessons left unplaced, those not written and those that clash, in the user's
@@ -96,10 +89,12 @@ std::vector<std::string> detallesParaElUsuario(const ResultadoImportacion& resul
 // in the summary. The result is the document's own bytes with the <horario> section
 // added, where the document's encoding allows it.
 //
-// Before anything is written it checks that the three belong together, and stops with
-// ImportacionIncoherente when they do not: most placed lessons find no session in ASIGT
-// (a solution made for other tables), or a placed lesson's session is not in the
-// document (another school's document, or another year's). A document that already has a
+// Before anything is written it checks, from what they say of every lesson, that the three
+// belong together (Coherencia), and stops with ImportacionIncoherente when they do not: a
+// solution some of whose lessons the tables have no room for (it is of the tables the last
+// export or restore replaced, or of others), or a document most of whose sessions are not
+// the tables' (another school's or another year's). A lesson whose session Colmeda removed
+// or changed since the export is left out, and named. A document that already has a
 // timetable is written to only if `anadirAlHorarioExistente` says so (else
 // ImportacionCancelada). Throws Error (Spanish message for the user) when the folder is
 // in use by another run, a table is missing or held, a SOLUC value cannot be read, the

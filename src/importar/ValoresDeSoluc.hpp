@@ -41,6 +41,10 @@ class ValoresDeSoluc {
   }
 
   const dbase::Field& campo() const { return *campo_; }
+  // The meaning of the value numbered `numero`.
+  const Valor& en(std::uint32_t numero) const { return valores_.valueAt(numero); }
+  Valor& en(std::uint32_t numero) { return valores_.valueAt(numero); }
+  std::size_t size() const { return valores_.size(); }
 
  private:
   const dbase::Field* campo_;

@@ -3,6 +3,7 @@
 // Reading the exchange document of Colmeda, the same for the export and the import.
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,8 +57,10 @@ DocumentoLeido leerParaExportar(const std::filesystem::path& archivo, std::strin
 
 // The same for a document that gets new elements at the end of its root and of the
 // root's first child named `hijo` (see ExtendedDocument), with the same checks and
-// messages; the first attributes of the elements `recogidos` reaches are kept.
+// messages; of the elements `recogidos` reaches, the first attribute and the texts of the
+// first children named `hijosRecogidos` are kept.
 ExtendedDocument leerParaAmpliar(const std::filesystem::path& archivo, std::string_view hijo,
-                                 std::string_view nadaHecho, std::string_view recogidos = {});
+                                 std::string_view nadaHecho, std::string_view recogidos = {},
+                                 std::span<const std::string_view> hijosRecogidos = {});
 
 }  // namespace vestran

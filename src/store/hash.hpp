@@ -44,15 +44,15 @@ inline std::uint64_t textHash(std::string_view s) {
 // How full the flat maps and table indexes keep their slots, probed in a row: at most
 // three quarters, so that probes stay short, and no emptier, so that a large school's
 // slots, read at random, stay small enough for the processor's caches.
-inline bool slotsTooFullFor(std::size_t entries, std::size_t slots) {
-  return entries * 4 > slots * 3;
+inline bool slotsTooFullFor(std::size_t entries, std::size_t slotCount) {
+  return entries * 4 > slotCount * 3;
 }
 // The slots for that many entries: a power of two, at least 64 and at least `atLeast`
 // (itself a power of two, or 0).
 inline std::size_t slotsFor(std::size_t entries, std::size_t atLeast = 0) {
-  std::size_t slots = std::max<std::size_t>(atLeast, 64);
-  while (slotsTooFullFor(entries, slots)) slots *= 2;
-  return slots;
+  std::size_t slotCount = std::max<std::size_t>(atLeast, 64);
+  while (slotsTooFullFor(entries, slotCount)) slotCount *= 2;
+  return slotCount;
 }
 
 }  // namespace vestran

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,16 @@ class TextMap {
   const Value* find(std::string_view key) const {
     const std::size_t k = lookup(key, hash(key));
     return k == kNone ? nullptr : &entries_[k].value;
+  }
+  Value* find(std::string_view key) {
+    const std::size_t k = lookup(key, hash(key));
+    return k == kNone ? nullptr : &entries_[k].value;
+  }
+
+  // The key's place in the order of adding; none when it is not there.
+  std::optional<std::size_t> position(std::string_view key) const {
+    const std::size_t k = lookup(key, hash(key));
+    return k == kNone ? std::nullopt : std::optional<std::size_t>(k);
   }
 
   std::size_t size() const { return entries_.size(); }

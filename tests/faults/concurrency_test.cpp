@@ -94,10 +94,16 @@ TEST_F(Concurrency, AnExportAndAnImportStartedTogether) {
     const int ci = importA.wait();
     std::string ri = "busy";
     if (ci == 0) {
-      // Read from one whole set: A's tables, or B's once the export put them in place.
-      const std::string r = readFile(result);
-      EXPECT_TRUE(r == schools.resultOverA() || r == schools.resultOverB());
-      ri = r == schools.resultOverA() ? "ok-over-A" : "ok-over-B";
+      // Read from one whole set: A's tables, with the solution made for them.
+      EXPECT_EQ(readFile(result), schools.resultOverA());
+      ri = "ok-over-A";
+    } else if (importA.err().find(kBusy) == std::string::npos) {
+      // Once B's tables are in place, A's solution is not theirs: nothing is written.
+      EXPECT_NE(importA.err().find("no es de las tablas que hay ahora en su carpeta"),
+                std::string::npos)
+          << importA.err();
+      EXPECT_FALSE(fs::exists(result));
+      ri = "refused-over-B";
     } else {
       EXPECT_NE(importA.err().find(kBusy), std::string::npos) << importA.err();
       EXPECT_FALSE(fs::exists(result));

@@ -61,11 +61,7 @@ TwoSchools::TwoSchools(const fs::path& work, int sessions) : work_(work) {
   EXPECT_EQ(setA_.size(), 6u);
   EXPECT_NE(setA_, setB_);
 
-  fs::copy_file(work / "ref-a" / "SOLUC.DBF", work / "ref-b" / "SOLUC.DBF");
-  for (const auto& [dir, result] :
-       {std::pair{work / "ref-a", &resultOverA_}, std::pair{work / "ref-b", &resultOverB_}}) {
-    *result = readFile(importar({documentA_, dir}).archivo);
-  }
+  resultOverA_ = readFile(importar({documentA_, work / "ref-a"}).archivo);
 }
 
 void TwoSchools::plannerWithA(const fs::path& dir) const {

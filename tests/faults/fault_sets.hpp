@@ -36,9 +36,8 @@ class TwoSchools {
   // The set kept as the earlier generation, for a restore.
   State earlierStateOf(const std::filesystem::path& dir) const;
 
-  // The import result of document A over each set's tables with A's SOLUC.
+  // The import result of document A over A's tables with A's SOLUC.
   const std::string& resultOverA() const { return resultOverA_; }
-  const std::string& resultOverB() const { return resultOverB_; }
 
  private:
   std::filesystem::path work_;
@@ -47,7 +46,6 @@ class TwoSchools {
   Files setA_;
   Files setB_;
   std::string resultOverA_;
-  std::string resultOverB_;
 };
 
 }  // namespace vestran::test

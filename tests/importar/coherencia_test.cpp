@@ -1,17 +1,23 @@
-// The round trip when its three inputs do not belong together: a solution older than the
-// tables, codes that moved between two exports, another school's document. None of them
-// passes as a good timetable.
+// Whether a solution, the tables beside it and the chosen document belong together,
+// decided from what they say of the lessons: every solution that does not belong to the
+// tables and the document writes nothing, and every one that does is written exactly,
+// with no red line, whatever the file times, paths or record say.
+
+#include "importar/Coherencia.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "exportar/Exportacion.hpp"
+#include "exportar/Restauracion.hpp"
 #include "exportar/export_fixture.hpp"
-#include "generar_centro/CentroGenerado.hpp"
 #include "importar/Importacion.hpp"
 #include "importar/importar_fixture.hpp"
+#include "simular_soluc/Planificador.hpp"
 #include "store/os/paths.hpp"
+#include "store/staging/staged_tables.hpp"
 #include "support/test_support.hpp"
 
 namespace vestran::test {
@@ -19,13 +25,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A small school: its subjects in this order, one teacher each, two groups, and two
-// sessions of two hours a week per subject and group.
-std::string escuela(const std::vector<std::string>& materias, int primeraSesion = 100) {
+// A session of a small school: its identifier, subject, group and teacher, and hours.
+struct Sesion {
+  int id;
+  std::string materia, grupo, profesor;
+  int horas;
+};
+
+// The school: its subjects listed in `materias`' order (their codes come from that order),
+// one teacher each, two groups, a session of each subject for each group.
+const std::vector<std::string> kMaterias = {
+    "Educación Física", "Educación Plástica, Visual y Audiovisual",
+    "Matemáticas",      "Lengua",
+    "Inglés",           "Música"};
+
+std::vector<Sesion> sesionesDe(const std::vector<std::string>& materias, int primera = 100) {
+  std::vector<Sesion> s;
+  int id = primera;
+  for (std::size_t i = 0; i < materias.size(); ++i) {
+    for (const char* g : {"1º A", "1º B"}) {
+      s.push_back({id++, materias[i], g, "P" + std::to_string(i), 2 + static_cast<int>(i % 3)});
+    }
+  }
+  return s;
+}
+
+std::string escuela(const std::vector<std::string>& materias, const std::vector<Sesion>& sesiones,
+                    const std::string& comentario = {}) {
   std::string s = "<materias>";
   for (const std::string& m : materias) s += "<materia>" + m + "</materia>";
   s += "</materias><profesores>";
-  for (std::size_t i = 0; i < materias.size(); ++i) {
+  for (std::size_t i = 0; i < 6; ++i) {
     s += "<profesor><nombre>P" + std::to_string(i) + "</nombre><nombreCompleto>Profe " +
          std::to_string(i) + "</nombreCompleto></profesor>";
   }
@@ -45,167 +75,364 @@ std::string escuela(const std::vector<std::string>& materias, int primeraSesion 
     }
   }
   s += "</marcoHorario></marcosDeHorario><sesionesLectivas>";
-  int id = primeraSesion;
-  for (std::size_t i = 0; i < materias.size(); ++i) {
-    for (const char* g : {"1º A", "1º B"}) {
-      s += "<sesion id=\"" + std::to_string(id++) + "\"><materia>" + materias[i] +
-           "</materia><profesor>P" + std::to_string(i) + "</profesor><grupo>" + g +
-           "</grupo><distribucionSemanal><distribucionVariable><numSesiones>2</numSesiones>"
-           "</distribucionVariable></distribucionSemanal><tarea/></sesion>";
-    }
+  for (const Sesion& x : sesiones) {
+    s += "<sesion id=\"" + std::to_string(x.id) + "\"><materia>" + x.materia +
+         "</materia><profesor>" + x.profesor + "</profesor><grupo>" + x.grupo +
+         "</grupo><distribucionSemanal><distribucionVariable><numSesiones>" +
+         std::to_string(x.horas) +
+         "</numSesiones></distribucionVariable></distribucionSemanal><tarea/></sesion>";
   }
-  return documento(s + "</sesionesLectivas>");
+  return documento(s + "</sesionesLectivas>" + comentario);
 }
 
-const std::vector<std::string> kMaterias = {
-    "Educación Física", "Educación Plástica, Visual y Audiovisual",
-    "Matemáticas",      "Lengua",
-    "Inglés",           "Música"};
+// The same school with its first two subjects listed the other way round: their codes
+// swap, and nothing else changes.
+const std::vector<std::string> kAlReves = [] {
+  std::vector<std::string> m = kMaterias;
+  std::swap(m[0], m[1]);
+  return m;
+}();
+// Another school whose sessions have the same identifiers.
+const std::vector<std::string> kOtras = {"Latín",    "Griego",  "Filosofía",
+                                         "Economía", "Francés", "Tecnología"};
 
 class Coherencia : public ::testing::Test {
- protected:
-  fs::path escribirDocumento(const char* nombre, const std::string& xml) {
+ public:
+  fs::path planificador() const { return dir / "DTEMP"; }
+  fs::path escribir(const std::string& nombre, const std::string& xml) {
     writeFile(dir / nombre, xml);
     return dir / nombre;
   }
-  ResultadoExportacion exportar(const fs::path& documento) {
+  void exportar(const fs::path& documento, const fs::path& carpeta) {
     OpcionesExportacion o;
     o.documento = documento;
-    o.directorio = planificador();
-    return Exportacion(std::move(o)).ejecutar();
+    o.directorio = carpeta;
+    Exportacion(std::move(o)).ejecutar();
   }
-  // The planner solves the tables in place; its solution is dated `antes` ago.
-  void resolver(std::chrono::minutes antes = std::chrono::minutes(0)) {
-    generador::escribirSolucion(planificador());
-    fs::last_write_time(planificador() / "SOLUC.DBF", fs::file_time_type::clock::now() - antes);
-  }
-  ResultadoImportacion importar(const fs::path& documento) {
-    return vestran::importar({documento, planificador()});
-  }
-  fs::path planificador() const { return dir / "DTEMP"; }
+  void resolver(const fs::path& carpeta) { simulador::simular({carpeta}); }
   TempDir dir;
 };
 
-TEST_F(Coherencia, TheRoundTripOfOneExportIsCleanAndSaysWhatItSent) {
-  const fs::path doc = escribirDocumento("centro.xml", escuela(kMaterias));
-  const ResultadoExportacion e = exportar(doc);
-  const Resumen re = resumir(e);
-  EXPECT_EQ(re.lineas[0], "Documento exportado: " + os::pathForUser(fs::absolute(doc)));
-  EXPECT_EQ(re.lineas[1], "Marco horario: 1 («Mañana»)");
-  EXPECT_NE(re.lineas[2].find("es la primera exportación a esta carpeta"), std::string::npos);
-  EXPECT_TRUE(re.avisos.empty());
-  resolver();
-  const ResultadoImportacion r = importar(doc);
-  EXPECT_EQ(r.tramos, 12u);  // the planner stand-in places one lesson per session
-  EXPECT_TRUE(resumir(r).avisos.empty()) << resumir(r).avisos.front();
+// The horario section of a result.
+std::string seccion(const fs::path& resultado) {
+  const std::string xml = readFile(resultado);
+  return xml.substr(xml.find("<horario>"));
 }
 
-// An export leaves the earlier SOLUC beside the new tables. Imported before the planner
-// has solved them, it is not a timetable: nothing is written.
-TEST_F(Coherencia, TheEarlierSolutionRightAfterANewExportWritesNothing) {
-  const fs::path viejo = escribirDocumento("viejo.xml", escuela({"Física", "Química", "Latín"}, 1));
-  exportar(viejo);
-  resolver(std::chrono::minutes(60));
-  const fs::path doc = escribirDocumento("centro.xml", escuela(kMaterias));
-  exportar(doc);
-  try {
-    importar(doc);
-    ADD_FAILURE() << "written";
-  } catch (const ImportacionIncoherente& e) {
-    const std::string m = e.what();
-    EXPECT_NE(m.find("La solución del planificador no es de las tablas que hay en la carpeta"),
-              std::string::npos)
-        << m;
-    EXPECT_NE(m.find("La solución (SOLUC) es del "), std::string::npos) << m;
-    EXPECT_NE(m.find("Resuelva el horario en Dalmerin con las tablas de ahora"), std::string::npos)
-        << m;
-    EXPECT_NE(m.find("No se ha escrito ningún archivo."), std::string::npos) << m;
+TEST_F(Coherencia, EverySolutionThatDoesNotBelongWritesNothingAndEveryOneThatDoesIsExact) {
+  const fs::path centro = escribir("centro.xml", escuela(kMaterias, sesionesDe(kMaterias)));
+  const fs::path alReves = escribir("al-reves.xml", escuela(kAlReves, sesionesDe(kMaterias)));
+  const fs::path otro = escribir("otro.xml", escuela(kOtras, sesionesDe(kOtras)));
+  // The solutions, each as the user comes to have it beside the tables of `centro`.
+  struct Solucion {
+    const char* nombre;
+    std::function<void(Coherencia&)> preparar;
+    std::string rechazo;  // empty: it is these tables' solution
+  } soluciones[] = {
+      {"of the tables in place, after another export",
+       [&](Coherencia& t) {
+         t.exportar(otro, t.planificador());
+         t.exportar(centro, t.planificador());
+         t.resolver(t.planificador());
+       },
+       ""},
+      {"of the tables in place, put back by a restore after a mistaken export",
+       [&](Coherencia& t) {
+         t.exportar(centro, t.planificador());
+         t.resolver(t.planificador());
+         t.exportar(otro, t.planificador());
+         restaurarTablasAnteriores(t.planificador());
+       },
+       ""},
+      {"of the earlier set: a re-export swapped two codes",
+       [&](Coherencia& t) {
+         t.exportar(alReves, t.planificador());
+         t.resolver(t.planificador());
+         t.exportar(centro, t.planificador());
+       },
+       "sino de las anteriores, que vestran guarda para restaurarlas"},
+      {"of the earlier set: solved, then the other restored",
+       [&](Coherencia& t) {
+         t.exportar(centro, t.planificador());
+         t.exportar(alReves, t.planificador());
+         t.resolver(t.planificador());
+         restaurarTablasAnteriores(t.planificador());
+       },
+       "sino de las anteriores, que vestran guarda para restaurarlas"},
+      {"of another school's tables",
+       [&](Coherencia& t) {
+         t.exportar(otro, t.dir / "OTRO");
+         t.resolver(t.dir / "OTRO");
+         t.exportar(centro, t.planificador());
+         fs::copy_file(t.dir / "OTRO" / "SOLUC.DBF", t.planificador() / "SOLUC.DBF");
+       },
+       "La solución del planificador no es de las tablas que hay en su carpeta"},
+  };
+  // The documents chosen for the import.
+  std::vector<Sesion> menos = sesionesDe(kMaterias);
+  menos.erase(menos.begin());
+  std::vector<Sesion> cambiada = sesionesDe(kMaterias);
+  cambiada[0].profesor = "P5";
+  std::vector<Sesion> mas = sesionesDe(kMaterias);
+  mas.push_back({999, "Música", "1º A", "P5", 1});
+  struct Documento {
+    const char* nombre;
+    fs::path archivo;
+    std::string aviso;    // in red, when written; empty for none
+    std::string rechazo;  // when the solution belongs, yet nothing is written
+  } documentos[] = {
+      {"the document exported", centro, "", ""},
+      {"a copy at another path",
+       escribir("copia.xml", escuela(kMaterias, sesionesDe(kMaterias), "<!-- copia -->")), "", ""},
+      {"re-exported by Colmeda with its subjects in another order", alReves, "", ""},
+      {"re-exported with one session more", escribir("mas.xml", escuela(kMaterias, mas)), "", ""},
+      {"a session removed in Colmeda", escribir("menos.xml", escuela(kMaterias, menos)),
+       "porque su sesión ya no está en el documento", ""},
+      {"a session given another teacher", escribir("cambiada.xml", escuela(kMaterias, cambiada)),
+       "porque su sesión ya no es la misma en el documento", ""},
+      {"another school's, with the same identifiers", otro, "",
+       "no es el que se exportó a las tablas del planificador"},
+  };
+  std::string referencia;  // the timetable of the first solution written over `centro`
+  for (const bool conRegistro : {true, false}) {
+    for (const Solucion& s : soluciones) {
+      for (const Documento& d : documentos) {
+        SCOPED_TRACE(std::string(s.nombre) + "; " + d.nombre + (conRegistro ? "" : "; no record"));
+        fs::remove_all(planificador());
+        fs::remove_all(dir / "OTRO");
+        s.preparar(*this);
+        if (!conRegistro) fs::remove(planificador() / "vestran-registro.txt");
+        // The disk's times say nothing: the solution is dated a day after, the tables two.
+        const auto ahora = fs::file_time_type::clock::now();
+        fs::last_write_time(planificador() / "SOLUC.DBF", ahora + std::chrono::hours(24));
+        for (const std::string& t : exportedTableFiles()) {
+          fs::last_write_time(planificador() / t, ahora + std::chrono::hours(48));
+        }
+        const fs::path resultado = archivoResultado(d.archivo);
+        fs::remove(resultado);
+        const std::string rechazo = !s.rechazo.empty() ? s.rechazo : d.rechazo;
+        try {
+          const ResultadoImportacion r = importar({d.archivo, planificador()});
+          EXPECT_TRUE(rechazo.empty()) << "written";
+          const Resumen resumen = resumir(r);
+          if (d.aviso.empty()) {
+            EXPECT_TRUE(resumen.avisos.empty()) << resumen.avisos.front();
+            if (referencia.empty()) referencia = seccion(resultado);
+            EXPECT_EQ(seccion(resultado), referencia);
+          } else {
+            ASSERT_EQ(resumen.avisos.size(), 1u);
+            EXPECT_NE(resumen.avisos[0].find(d.aviso), std::string::npos) << resumen.avisos[0];
+            EXPECT_NE(resumen.avisos[0].find("Educación Física, 1º A, Profe 0"), std::string::npos)
+                << resumen.avisos[0];
+          }
+        } catch (const ImportacionIncoherente& e) {
+          const std::string m = e.what();
+          EXPECT_FALSE(rechazo.empty()) << m;
+          EXPECT_NE(m.find(rechazo), std::string::npos) << m;
+          EXPECT_NE(m.find("No se ha escrito ningún archivo."), std::string::npos) << m;
+          // The record, when there is one, names where the tables in place come from.
+          if (conRegistro) {
+            EXPECT_NE(m.find(os::pathForUser(fs::absolute(centro))), std::string::npos) << m;
+          }
+          EXPECT_FALSE(fs::exists(resultado));
+        }
+      }
+    }
   }
-  EXPECT_FALSE(fs::exists(archivoResultado(doc)));
 }
 
-// The subjects' codes come from their names in document order: listed the other way
-// round, two subjects swap codes. The export names both in red, and the solution made
-// before it is flagged as older than the tables.
-TEST_F(Coherencia, CodesThatSwapBetweenTwoExportsAreNamedAndTheOlderSolutionFlagged) {
-  const fs::path doc = escribirDocumento("centro.xml", escuela(kMaterias));
-  exportar(doc);
-  resolver(std::chrono::minutes(60));
-  std::vector<std::string> alReves = kMaterias;
-  std::swap(alReves[0], alReves[1]);
-  const fs::path nuevo = escribirDocumento("centro-2.xml", escuela(alReves));
-  const Resumen re = resumir(exportar(nuevo));
-  ASSERT_EQ(re.avisos.size(), 1u);
-  EXPECT_NE(re.avisos[0].find("2 códigos del planificador nombran ahora otra cosa que antes"),
-            std::string::npos)
-      << re.avisos[0];
-  EXPECT_NE(re.avisos[0].find("«Educación» era «Educación Física» y ahora es «Educación "
-                              "Plástica, Visual y Audiovisual»"),
-            std::string::npos)
-      << re.avisos[0];
-  EXPECT_NE(re.avisos[0].find("«Educación1» era «Educación Plástica, Visual y Audiovisual» y "
-                              "ahora es «Educación Física»"),
-            std::string::npos)
-      << re.avisos[0];
-  EXPECT_NE(re.lineas[2].find("comparadas con las que reemplazan"), std::string::npos);
-
-  const ResultadoImportacion r = importar(nuevo);
-  ASSERT_TRUE(r.solucionAnterior);
-  const auto avisos = avisoCon(resumir(r), "es anterior a las tablas que hay en la carpeta");
-  ASSERT_EQ(avisos.size(), 1u);
-  EXPECT_NE(avisos[0].find("Resuelva el horario en Dalmerin antes de importar."),
-            std::string::npos);
-}
-
-// Another school's document: none of the sessions the solution places is in it.
-TEST_F(Coherencia, AnotherSchoolsDocumentWritesNothingAndNamesTheOneExported) {
-  const fs::path doc = escribirDocumento("centro.xml", escuela(kMaterias));
-  exportar(doc);
-  resolver();
-  const fs::path otro = escribirDocumento("otro.xml", escuela({"Latín", "Griego"}, 900));
-  try {
-    importar(otro);
-    ADD_FAILURE() << "written";
-  } catch (const ImportacionIncoherente& e) {
-    const std::string m = e.what();
-    EXPECT_NE(m.find("no es el que se exportó a las tablas del planificador (" +
-                     os::pathForUser(fs::absolute(doc)) + ", exportado el "),
-              std::string::npos)
-        << m;
-    EXPECT_NE(m.find("12 de las 12 clases colocadas son de sesiones que no están en él"),
-              std::string::npos)
-        << m;
-    EXPECT_NE(m.find("Elija " + os::pathForUser(fs::absolute(doc))), std::string::npos) << m;
+// Two subjects of the same teacher, groups and hours whose codes swap between two exports:
+// the solution fits both sets, with the two subjects' sessions exchanged, and content
+// cannot tell which it is. The disk's times decide: a solution written before the tables
+// in place took their place, and after the others were made, is the others'.
+TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
+  std::vector<Sesion> iguales = sesionesDe(kMaterias);
+  for (Sesion& x : iguales) {
+    if (x.materia == kMaterias[1]) {
+      x.profesor = "P0";
+      x.horas = 2;
+    }
   }
-  EXPECT_FALSE(fs::exists(archivoResultado(otro)));
+  const fs::path centro = escribir("centro.xml", escuela(kMaterias, iguales));
+  const fs::path alReves = escribir("al-reves.xml", escuela(kAlReves, iguales));
+  using std::chrono::hours;
+  const auto hace = [](int h) { return fs::file_time_type::clock::now() - hours(h); };
+  const auto fechar = [&](const fs::path& dir, fs::file_time_type t) {
+    for (const std::string& tabla : exportedTableFiles()) fs::last_write_time(dir / tabla, t);
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<void()> preparar;  // leaves the tables of `centro` in place
+    bool escrita;
+  } casos[] = {
+      {"solved, re-exported the other way round, then put back",
+       [&] {
+         exportar(centro, planificador());
+         resolver(planificador());
+         exportar(alReves, planificador());
+         restaurarTablasAnteriores(planificador());
+         fechar(planificador(), hace(4));
+         fs::last_write_time(planificador() / "SOLUC.DBF", hace(3));
+         fechar(earlierFolder(planificador()), hace(2));
+         fs::last_write_time(planificador() / "vestran-registro.txt", hace(1));
+       },
+       true},
+      {"the other solved and then put away",
+       [&] {
+         exportar(centro, planificador());
+         exportar(alReves, planificador());
+         resolver(planificador());
+         restaurarTablasAnteriores(planificador());
+         fechar(planificador(), hace(4));
+         fechar(earlierFolder(planificador()), hace(3));
+         fs::last_write_time(planificador() / "SOLUC.DBF", hace(2));
+         fs::last_write_time(planificador() / "vestran-registro.txt", hace(1));
+       },
+       false},
+      {"the other solved before a re-export",
+       [&] {
+         exportar(alReves, planificador());
+         resolver(planificador());
+         exportar(centro, planificador());
+         fechar(earlierFolder(planificador()), hace(3));
+         fs::last_write_time(planificador() / "SOLUC.DBF", hace(2));
+         fechar(planificador(), hace(1));
+         fs::last_write_time(planificador() / "vestran-registro.txt", hace(1));
+       },
+       false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove_all(planificador());
+    c.preparar();
+    fs::remove(archivoResultado(centro));
+    try {
+      const ResultadoImportacion r = importar({centro, planificador()});
+      EXPECT_TRUE(c.escrita);
+      EXPECT_TRUE(resumir(r).avisos.empty()) << resumir(r).avisos.front();
+    } catch (const ImportacionIncoherente& e) {
+      EXPECT_FALSE(c.escrita) << e.what();
+      EXPECT_NE(std::string(e.what()).find("se escribió antes de que estas ocuparan su lugar"),
+                std::string::npos)
+          << e.what();
+    }
+  }
 }
 
-// The same school exported again into another file: every session is there, so the
-// result is written, with a red warning that it is not the document exported.
-TEST_F(Coherencia, TheSameSchoolInAnotherFileIsWrittenWithAWarning) {
-  const fs::path doc = escribirDocumento("centro.xml", escuela(kMaterias));
-  exportar(doc);
-  resolver();
-  const fs::path copia = escribirDocumento("copia.xml", escuela(kMaterias) + "<!-- otra -->\n");
-  const ResultadoImportacion r = importar(copia);
-  EXPECT_TRUE(r.documentoDistinto);
-  EXPECT_EQ(avisoCon(resumir(r), "no es el mismo que se exportó a estas tablas").size(), 1u);
-  EXPECT_TRUE(fs::exists(archivoResultado(copia)));
+// Tables exported again with a session more, and the solution of the tables before: its
+// timetable lacks that session. Said in red when the solution is older than the tables;
+// a newer one is the planner's word that it left the session out.
+TEST_F(Coherencia, ASessionTheSolutionDoesNotKnowIsNamedWhenTheSolutionIsOlder) {
+  std::vector<Sesion> mas = sesionesDe(kMaterias);
+  mas.push_back({999, "Música", "1º A", "P4", 1});  // a teacher Música had not in 1º A
+  const fs::path antes = escribir("antes.xml", escuela(kMaterias, sesionesDe(kMaterias)));
+  const fs::path ahora = escribir("ahora.xml", escuela(kMaterias, mas));
+  for (const bool anterior : {true, false}) {
+    SCOPED_TRACE(anterior ? "older" : "newer");
+    fs::remove_all(planificador());
+    exportar(antes, planificador());
+    resolver(planificador());
+    exportar(ahora, planificador());
+    const auto t = fs::file_time_type::clock::now();
+    fs::last_write_time(planificador() / "SOLUC.DBF", t + std::chrono::hours(anterior ? -1 : 1));
+    const auto avisos = avisoCon(resumir(importar({ahora, planificador()})),
+                                 "1 sesión de las tablas no tiene ninguna clase");
+    ASSERT_EQ(avisos.size(), anterior ? 1u : 0u);
+    if (anterior) {
+      EXPECT_NE(avisos[0].find("(Música, 1º A, Profe 4)"), std::string::npos) << avisos[0];
+    }
+  }
 }
 
-// Lessons that clash in what is written (the planner never places them so on its own
-// tables) are counted and named in red.
-TEST_F(Importar, ClashesInTheTimetableAreNamed) {
-  planner({{"1", "1", "0", "A12", "MAT1", "1ESOA", "GARC"},
-           {"1", "1", "0", "A12", "MAT1", "1ESOA", "GARC"},
-           {"1", "2", "0", "A12", "MAT1", "1ESOA", "GARC"}});
-  const auto r = importar();
-  EXPECT_EQ(r.choques.total, 3u);  // the teacher, the group and the room, on Monday at 1
-  const auto avisos = avisoCon(resumir(r), "3 choques en el horario");
-  ASSERT_EQ(avisos.size(), 1u);
-  EXPECT_NE(avisos[0].find("el profesor GARC tiene 2 clases el lunes a la hora 1 del marco 7"),
-            std::string::npos)
-      << avisos[0];
+// How lessons fit a set of tables, case by case, without any file.
+TEST(Encaje, LessonsFitTheirSessionsHoursTheOnesWithoutATeacherAndNoOthers) {
+  using Fila = std::tuple<const char*, const char*, const char*, std::optional<std::int64_t>>;
+  const auto encaje = [](const std::vector<TernaDeLaSolucion>& ternas,
+                         const std::vector<Fila>& filas) {
+    Encaje e(ternas);
+    std::size_t numero = 1;
+    for (const auto& [a, g, p, h] : filas) e.fila(numero++, a, g, p, h);
+    return e;
+  };
+  const auto mat = [](std::size_t n) { return TernaDeLaSolucion{"MAT", "1A", "JGL", n}; };
+  const auto otro = [](std::size_t n) { return TernaDeLaSolucion{"MAT", "1A", "PRR", n}; };
+  {
+    // Exactly its hours, then one more.
+    const Encaje e = encaje({mat(3)}, {{"MAT", "1A", "JGL", 2}, {"MAT", "1A", "JGL", 1}});
+    EXPECT_EQ(e.sesion(0), 1u);
+    EXPECT_EQ(e.sobranEnTotal(), 0u);
+    EXPECT_EQ(encaje({mat(4)}, {{"MAT", "1A", "JGL", 3}}).sobran(0), 1u);
+  }
+  {
+    // A row without a teacher takes the lessons of its subject and group that have no row
+    // of their own, shared in order; a row with another teacher takes none of them.
+    const Encaje e =
+        encaje({mat(2), otro(2)},
+               {{"MAT", "1A", "ZZZ", 9}, {"MAT", "1A", "", 3}, {"MAT", "1A", "", std::nullopt}});
+    EXPECT_EQ(e.sesion(0), 2u);
+    EXPECT_EQ(e.sobranEnTotal(), 0u);  // the row that does not say its hours sets no limit
+    const Encaje justo = encaje({mat(2), otro(2)}, {{"MAT", "1A", "", 3}});
+    EXPECT_EQ(justo.sobran(0), 0u);
+    EXPECT_EQ(justo.sobran(1), 1u);
+    EXPECT_EQ(encaje({mat(1)}, {{"MAT", "1A", "ZZZ", 9}}).sobran(0), 1u);
+  }
+  {
+    // Letter case counts, as the planner's searches count it; a terna of no session.
+    const Encaje e = encaje({mat(1)}, {{"mat", "1A", "JGL", 9}});
+    EXPECT_FALSE(e.sesion(0));
+    EXPECT_EQ(e.sobran(0), 1u);
+  }
+  {
+    // The sessions with hours no lesson goes to: unknown to the solution.
+    const Encaje e = encaje({mat(0)}, {{"MAT", "1A", "JGL", 2},
+                                       {"ING", "1A", "JGL", 2},
+                                       {"ING", "1B", "", 0},
+                                       {"LEN", "1A", "", 3}});
+    EXPECT_EQ(e.sesionesSinLecciones(), 2u);
+    EXPECT_EQ(e.ejemplosSinLecciones(), (std::vector<std::size_t>{2, 4}));
+  }
+}
+
+// A session is the document's when the export would have written the document's into the
+// tables: cut to the field, in the planner's code page, letter case aside.
+TEST(Encaje, ASessionOfTheDocumentIsComparedAsTheExportWouldHaveWrittenIt) {
+  SesionSegunLasTablas tablas{"Educación Física", "1º ESO A", "JGL"};
+  struct Caso {
+    const char* nombre;
+    SesionSegunElDocumento documento;
+    EnElDocumento igual;
+  } casos[] = {
+      {"the same", {"Educación Física", "1º ESO A", "JGL"}, EnElDocumento::igual},
+      {"another letter case", {"Educación física", "1º eso a", "jgl"}, EnElDocumento::igual},
+      {"another subject", {"Música", "1º ESO A", "JGL"}, EnElDocumento::cambiada},
+      {"another group", {"Educación Física", "1º ESO B", "JGL"}, EnElDocumento::cambiada},
+      {"another teacher", {"Educación Física", "1º ESO A", "PRR"}, EnElDocumento::cambiada},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(comparar(tablas, &c.documento), c.igual) << c.nombre;
+  }
+  EXPECT_EQ(comparar(tablas, nullptr), EnElDocumento::quitada);
+  // Cut to the field, a character the code page lacks as '?', a name the tables do not
+  // give not compared.
+  const SesionSegunLasTablas cortada{std::string(80, 'x'), "Łódź ?", ""};
+  const SesionSegunElDocumento larga{std::string(90, 'x'), "Łódź Ł", "cualquiera"};
+  EXPECT_EQ(comparar({std::string(80, 'x'), "?ód? ?", ""}, &larga), EnElDocumento::igual);
+  EXPECT_EQ(comparar(cortada, &larga), EnElDocumento::cambiada);
+}
+
+TEST(Encaje, TheVerdictFromTheEvidence) {
+  struct Caso {
+    Pruebas pruebas;
+    Veredicto veredicto;
+  } casos[] = {
+      {{100, 0, std::nullopt, 0, 0}, Veredicto::escribir},
+      {{100, 0, 5, 3, 1}, Veredicto::escribir},  // a few sessions changed in Colmeda
+      {{100, 1, 0, 0, 0}, Veredicto::deLasAnteriores},
+      {{100, 1, 2, 0, 0}, Veredicto::deOtrasTablas},
+      {{100, 1, std::nullopt, 0, 0}, Veredicto::deOtrasTablas},
+      {{100, 0, std::nullopt, 40, 11}, Veredicto::documentoDeOtroCentro},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(juzgar(c.pruebas), c.veredicto);
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ inline std::vector<std::string> avisoCon(const Resumen& r, std::string_view text
 
 class Importar : public ::testing::Test {
  protected:
-  // The worked example's tables, with `soluc` as the planner's solution.
+  // The worked example's tables, with `soluc` as the planner's solution. A row of `asig`
+  // gives CASIG, CGRUP, CPROF, CL_SESION and, when it has a fifth value, HORAS (without
+  // one the table does not say, and no count of lessons is held against it).
   void planner(const std::vector<Fila>& soluc,
                const std::vector<Fila>& aulas = {{"A12", "Aula 12", "N"},
                                                  {"GIM1", "Gimnasio", "S"},
@@ -66,7 +68,8 @@ class Importar : public ::testing::Test {
           {{"CASIG", FieldKind::character, 10},
            {"CGRUP", FieldKind::character, 10},
            {"CPROF", FieldKind::character, 10},
-           {"CL_SESION", FieldKind::integer}},
+           {"CL_SESION", FieldKind::integer},
+           {"HORAS", FieldKind::floating}},
           asig);
   }
 
@@ -96,11 +99,13 @@ class Importar : public ::testing::Test {
     return begin == std::string::npos ? "" : xml.substr(begin, xml.rfind("</datosGHC>") - begin);
   }
 
-  // The sessions the fixture's ASIGT names, and no timetable.
+  // The sessions the fixture's ASIGT names, with their teachers, and no timetable.
   static inline const std::string kDocumento =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<datosGHC>\n  <materias/>\n"
-      "  <sesionesLectivas><sesion id=\"345\"/><sesion id=\"501\"/><sesion id=\"502\"/>"
-      "</sesionesLectivas>\n</datosGHC>\n";
+      "  <sesionesLectivas><sesion id=\"345\"><profesor>GARC</profesor></sesion>"
+      "<sesion id=\"501\"><profesor>JUAN</profesor></sesion><sesion id=\"502\"><profesor>PEPA"
+      "</profesor></sesion><sesion id=\"503\"><profesor/></sesion></sesionesLectivas>\n"
+      "</datosGHC>\n";
   TempDir dir;
 };
 

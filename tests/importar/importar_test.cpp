@@ -35,73 +35,113 @@ TEST_F(Importar, WorkedExample) {
   EXPECT_EQ(readFile(dir / "centro.xml"), kDocumento);
 }
 
-TEST_F(Importar, UnmatchedLookupsAndOtherEdgeCases) {
+// What the write-back makes of lessons that fit the tables in their less usual forms.
+TEST_F(Importar, RoomsDaysAndSessionsInTheirLessUsualForms) {
   planner({{"1", "7", "1", "GIM1", "MAT1", "1ESOA", "GARC"},      // not an ordinary room
-           {"2", "1", "X", "a12", "MAT1", "1esoa", "GARC"},       // case counts everywhere
-           {"2.4", "1", "0", " ", "ZZZ", "1ESOA", ""},            // nearest whole day
-           {"4", "1", "0", "A12", "MAT1", "1ESOA", "GARC"},       // and three that match, so
-           {"4", "2", "0", "A12", "MAT1", "1ESOA", "GARC"},       // that most lessons find
-           {"4", "3", "0", "A12", "MAT1", "1ESOA", "GARC"}},      // their session
+           {"2.4", "1", "0", " ", "MAT1", "1ESOA", "GARC"}},      // nearest whole day, no room
           {{"A12", "Aula 12", "N"}, {"GIM1", "Gimnasio", "X"}});  // no generic room
   const auto r = importar();
-  const std::string h = horario(r.archivo);
-  EXPECT_EQ(h.substr(0, h.find("<tramo dia=\"3\"")),
+  EXPECT_EQ(horario(r.archivo),
             "<horario>\n"
             "<tramo dia=\"0\" indice=\"7\" marco=\"Tarde\"><aula><sesion>345</sesion>"
             "<profesor>GARC</profesor></aula></tramo>\n"
-            "<tramo dia=\"1\" indice=\"1\" marco=\"\"><aula><sesion/><profesor>GARC</profesor>"
-            "</aula></tramo>\n"
-            "<tramo dia=\"1\" indice=\"1\" marco=\"7\"><aula anonima=\"\"><sesion/><profesor/>"
-            "</aula></tramo>\n");
-  const auto& l = r.informe.lineas();
-  ASSERT_EQ(l.size(), 3u);
-  EXPECT_EQ(l[0],
-            "Filas de SOLUC cuyo MARCO no está en DIASHORAST (marco vacío): 1 (por ejemplo: "
-            "fila 2 (MARCO 'X'))");
-  EXPECT_EQ(l[1],
-            "Filas de SOLUC cuya AULA no está en AULAT (aula sin atributos): 1 (por "
-            "ejemplo: fila 2 (AULA 'a12'))");
-  EXPECT_EQ(l[2],
-            "Filas de SOLUC cuya ASIG y CODGRUPO no están en ASIGT (sesion vacía): 2 (por "
-            "ejemplo: fila 2 (ASIG 'MAT1', CODGRUPO '1esoa'); fila 3 (ASIG 'ZZZ', "
-            "CODGRUPO '1ESOA'))");
+            "<tramo dia=\"1\" indice=\"1\" marco=\"7\"><aula anonima=\"\"><sesion>345</sesion>"
+            "<profesor>GARC</profesor></aula></tramo>\n"
+            "</horario>");
+  EXPECT_TRUE(resumir(r).avisos.empty()) << resumir(r).avisos.front();
 }
 
-// A lesson on a day or in a period its frame does not have could not have been placed by
-// the planner on these tables: it is named, and not written.
-TEST_F(Importar, ALessonOutsideItsFramesDaysAndPeriodsIsNamedAndNotWritten) {
-  planner({{"99", "1", "0", "A12", "MAT1", "1ESOA", "GARC"},   // no day 99
-           {"2", "0", "0", "A12", "MAT1", "1ESOA", "GARC"},    // periods start at 1
-           {"6", "1", "1", "A12", "MAT1", "1ESOA", "GARC"},    // Tarde has no Saturday
-           {"2", "9", "0", "A12", "MAT1", "1ESOA", "GARC"},    // nor a ninth period
-           {"2", "9", "X", "A12", "MAT1", "1ESOA", "GARC"},    // unknown frame: written
-           {"2", "8", "0", "A12", "MAT1", "1ESOA", "GARC"}});  // the one good lesson
-  const auto r = importar();
-  EXPECT_EQ(r.tramos, 2u);
-  ASSERT_EQ(r.fueraDelMarco.size(), 4u);
-  EXPECT_EQ(r.fueraDelMarco[0], "fila 1 (MAT1, 1ESOA, GARC): día 99, hora 1 del marco 0");
-  EXPECT_EQ(r.fueraDelMarco[1], "fila 2 (MAT1, 1ESOA, GARC): día 2, hora 0 del marco 0");
-  const std::string h = horario(r.archivo);
-  EXPECT_EQ(h.find("dia=\"98\""), std::string::npos) << h;
-  EXPECT_EQ(h.find("indice=\"0\""), std::string::npos) << h;
-  EXPECT_NE(h.find("<tramo dia=\"1\" indice=\"9\" marco=\"\">"), std::string::npos) << h;
-  EXPECT_NE(h.find("<tramo dia=\"1\" indice=\"8\" marco=\"7\">"), std::string::npos) << h;
-  EXPECT_EQ(avisoCon(resumir(r),
-                     "4 clases de la solución del planificador (SOLUC) están en un día o una hora "
-                     "que su marco horario no tiene, y no se han escrito: fila 1")
-                .size(),
-            1u);
+// A lesson the tables in place have no room for was not placed by the planner on them:
+// the solution is of other tables, and nothing is written, whatever else fits. Letter
+// case counts in every code, as the planner's searches count it.
+TEST_F(Importar, ALessonTheTablesHaveNoRoomForWritesNothing) {
+  const Fila buena = {"2", "1", "0", "A12", "MAT1", "1ESOA", "GARC"};
+  struct Caso {
+    const char* name;
+    Fila fila;
+    std::string palabras;
+  } casos[] = {
+      {"a room AULAT lacks", {"2", "2", "0", "a12", "MAT1", "1ESOA", "GARC"}, "(aula a12)"},
+      {"a frame DIASHORAST lacks", {"2", "2", "X", "A12", "MAT1", "1ESOA", "GARC"}, "(marco X)"},
+      {"a day the frame lacks",
+       {"99", "1", "0", "A12", "MAT1", "1ESOA", "GARC"},
+       "que su marco horario no tiene"},
+      {"a period the frame lacks",
+       {"2", "9", "0", "A12", "MAT1", "1ESOA", "GARC"},
+       "que su marco horario no tiene"},
+      {"Saturday in Tarde",
+       {"6", "1", "1", "A12", "MAT1", "1ESOA", "GARC"},
+       "el sábado a la 1ª hora"},
+      {"a group in other letter case",
+       {"2", "2", "0", "A12", "MAT1", "1esoa", "GARC"},
+       "MAT1, 1esoa, GARC: no hay ninguna sesión suya"},
+      {"an unknown subject",
+       {"2", "2", "0", "A12", "ZZZ", "1ESOA", "GARC"},
+       "ZZZ, 1ESOA, GARC: no hay ninguna sesión suya"},
+      {"another teacher",
+       {"2", "2", "0", "A12", "MAT1", "1ESOA", "OTRO"},
+       "MAT1, 1ESOA, OTRO: no hay ninguna sesión suya"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.name);
+    planner({buena, c.fila, buena});
+    try {
+      importar();
+      ADD_FAILURE() << "written";
+    } catch (const ImportacionIncoherente& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find("La solución del planificador no es de las tablas que hay en su carpeta: "
+                       "de sus 3 clases colocadas, 1 no caben en ellas"),
+                std::string::npos)
+          << m;
+      EXPECT_NE(m.find(c.palabras), std::string::npos) << m;
+      EXPECT_NE(m.find("Resuelva el horario en Dalmerin con las tablas de ahora y vuelva a "
+                       "importar.\nNo se ha escrito ningún archivo."),
+                std::string::npos)
+          << m;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "ResultadoVestrancentro.xml"));
+  }
 }
 
+// A session gets no more placed lessons than its hours.
+TEST_F(Importar, MoreLessonsThanTheSessionsHoursWriteNothing) {
+  const Fila colocada = {"2", "1", "0", "A12", "MAT1", "1ESOA", "GARC"};
+  const Fila sinColocar = {"0", "0", "0", "", "MAT1", "1ESOA", "GARC"};
+  for (const auto& [soluc, escrita] :
+       {std::pair{std::vector<Fila>{colocada, colocada, sinColocar}, true},
+        std::pair{std::vector<Fila>{colocada, colocada, colocada}, false}}) {
+    SCOPED_TRACE(soluc.size());
+    planner(soluc, {{"A12", "Aula 12", "N"}}, {{"MAT1", "1ESOA", "GARC", "345", "2"}});
+    std::filesystem::remove(dir / "ResultadoVestrancentro.xml");
+    if (escrita) {
+      EXPECT_EQ(importar().tramos, 2u);
+      continue;
+    }
+    try {
+      importar();
+      ADD_FAILURE() << "written";
+    } catch (const ImportacionIncoherente& e) {
+      EXPECT_NE(std::string(e.what()).find("MAT1, 1ESOA, GARC: 3 clases, y sus sesiones piden 2"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "ResultadoVestrancentro.xml"));
+  }
+}
+
+// Of several sessions of one subject and group, a lesson goes to its own teacher's, or to
+// the one without a teacher.
 TEST_F(Importar, OfSeveralSessionsOfOneSubjectAndGroupTheLessonsTeachersIsTaken) {
   planner({{"1", "1", "0", "A12", "ING", "2B", "PEPA"},
            {"1", "2", "0", "A12", "ING", "2B", "JUAN"},
            {"1", "3", "0", "A12", "ING", "2B", "OTRO"}},
-          {{"A12", "Aula 12", "N"}}, {{"ING", "2B", "JUAN", "501"}, {"ING", "2B", "PEPA", "502"}});
+          {{"A12", "Aula 12", "N"}},
+          {{"ING", "2B", "JUAN", "501"}, {"ING", "2B", "PEPA", "502"}, {"ING", "2B", "", "503"}});
   const std::string h = horario(importar().archivo);
   EXPECT_NE(h.find("indice=\"1\" marco=\"7\"><aula id=\"Aula 12\"><sesion>502"), std::string::npos);
   EXPECT_NE(h.find("indice=\"2\" marco=\"7\"><aula id=\"Aula 12\"><sesion>501"), std::string::npos);
-  EXPECT_NE(h.find("indice=\"3\" marco=\"7\"><aula id=\"Aula 12\"><sesion>501"), std::string::npos);
+  EXPECT_NE(h.find("indice=\"3\" marco=\"7\"><aula id=\"Aula 12\"><sesion>503"), std::string::npos);
 }
 
 TEST_F(Importar, NoPlacedLessonGivesAnEmptyHorarioAtTheEnd) {
@@ -229,8 +269,8 @@ TEST_F(Importar, AFailedSaveLeavesTheEarlierResultIntactAndNoTemporaryFile) {
   writeFile(dir / "ResultadoVestrancentro.xml", "anterior");
   // A document that parses and is larger than what the disk takes.
   writeFile(dir / "centro.xml", "<datosGHC><!--" + std::string(4000, '.') +
-                                    "--><sesionesLectivas><sesion id=\"345\"/></sesionesLectivas>"
-                                    "</datosGHC>");
+                                    "--><sesionesLectivas><sesion id=\"345\"><profesor>GARC"
+                                    "</profesor></sesion></sesionesLectivas></datosGHC>");
   const int code = inChildProcess(
       [&] {
         try {

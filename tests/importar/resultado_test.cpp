@@ -64,7 +64,9 @@ t.close()
     if (c.clearDriver) clearLanguageDriver();
     fs::remove(dir / "DTEMP" / "SOLUC.cpg");
     if (c.cpg) writeFile(dir / "DTEMP" / "SOLUC.cpg", c.cpg);
-    const auto r = importar();
+    std::string documento = kDocumento;
+    documento.replace(documento.find("GARC"), 4, "ÁÉÍ");
+    const auto r = importar(documento);
     const std::string h = horario(r.archivo);
     if (reference.empty()) {
       reference = h;
@@ -146,11 +148,11 @@ TEST_F(Resultado, ASolucWithoutAPlacedLessonIsNamedAsSuch) {
     std::vector<Fila> rows;
     const char* warning;
   } cases[] = {
-      {"no rows", {}, "no tiene ninguna fila"},
+      {"no rows", {}, "no tiene ninguna."},
       {"every DIA 0",
        {{"0", "1", "0", "A12", "MAT1", "1ESOA", "GARC"},
         {"0", "2", "0", "A12", "MAT1", "1ESOA", "GARC"}},
-       "sus 2 filas tienen DIA 0"},
+       "ninguna de sus 2 clases tiene día."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,9 +161,7 @@ TEST_F(Resultado, ASolucWithoutAPlacedLessonIsNamedAsSuch) {
     EXPECT_EQ(horario(r.archivo), "<horario>\n</horario>");
     const auto avisos = resumir(r).avisos;
     ASSERT_EQ(avisos.size(), 1u);
-    EXPECT_EQ(avisos[0].find("La solución del planificador (SOLUC) no tiene ninguna clase "
-                             "colocada: "),
-              0u);
+    EXPECT_EQ(avisos[0].find("La solución del planificador no tiene ninguna clase colocada: "), 0u);
     EXPECT_NE(avisos[0].find(c.warning), std::string::npos) << avisos[0];
   }
 }
@@ -197,7 +197,7 @@ TEST_F(Resultado, RowsWithADayOrPeriodThatIsNoWholeNumberAreNamedAndNotWritten) 
     EXPECT_EQ(h.find("-2"), std::string::npos) << h;
     const auto avisos = resumir(r).avisos;
     ASSERT_EQ(avisos.size(), 1u);
-    EXPECT_NE(avisos[0].find("1 fila de la solución del planificador (SOLUC) tiene"),
+    EXPECT_NE(avisos[0].find("1 clase de la solución del planificador tiene un día o una hora"),
               std::string::npos)
         << avisos[0];
     EXPECT_NE(avisos[0].find("fila 2 (MAT1, 1ESOA, GARC)"), std::string::npos) << avisos[0];

@@ -257,6 +257,13 @@ bool Table::eof() const { return mode_ != Mode::inserting && position_ >= rowsIn
 
 std::size_t Table::rowNumber() const { return position_ + 1; }
 
+bool Table::goToRow(std::size_t number) {
+  if (number == 0 || number > rowsInFile_ || !isLive(number - 1)) return false;
+  postIfPending();
+  position_ = number - 1;
+  return true;
+}
+
 std::size_t Table::pendingRowNumber() const {
   return mode_ == Mode::inserting ? rowsInFile_ + 1 : position_ + 1;
 }

@@ -99,6 +99,9 @@ class Table {
   bool eof() const;
   // The current row's number in the file, 1 for the first.
   std::size_t rowNumber() const;
+  // Makes current the live row of that number, as rowNumber() gave it; false, leaving the
+  // position alone, when there is none.
+  bool goToRow(std::size_t number);
 
   // Starts a new row after all others; fields not set stay empty.
   void append();

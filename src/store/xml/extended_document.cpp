@@ -11,6 +11,7 @@
 
 #include "store/errors.hpp"
 #include "store/xml/detail/document_scan.hpp"
+#include "store/xml/detail/markup_check.hpp"
 #include "store/xml/detail/parse_guard.hpp"
 #include "store/xml/detail/splicing.hpp"
 
@@ -138,7 +139,8 @@ ExtendedDocument& ExtendedDocument::operator=(ExtendedDocument&&) noexcept = def
 ExtendedDocument::~ExtendedDocument() = default;
 
 ExtendedDocument ExtendedDocument::parse(std::string bytes, std::string_view childName,
-                                         std::string_view collected) {
+                                         std::string_view collected,
+                                         std::span<const std::string_view> children) {
   ExtendedDocument d;
   d.input_ = std::move(bytes);
   std::vector<std::string_view> path;
@@ -147,12 +149,12 @@ ExtendedDocument ExtendedDocument::parse(std::string bytes, std::string_view chi
     if (slash > 0) path.push_back(rest.substr(0, slash));
     rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
   }
-  detail::DocumentScan scan = detail::scanDocument(d.input_, childName, path);
+  detail::DocumentScan scan = detail::scanDocument(d.input_, childName, path, children);
   if (scan.problem) {
     d.problem_ = scan.problem;
     return d;
   }
-  d.firstAttributes_ = std::move(scan.firstAttributes);
+  d.collected_ = std::move(scan.collected);
   d.rootName_ = scan.root.name;
   d.encoding_ = scan.source.encodingName();
   if (scan.child)
@@ -163,6 +165,18 @@ ExtendedDocument ExtendedDocument::parse(std::string bytes, std::string_view chi
   if (scan.child) paths.push_back({0, scan.child->position});
   const auto where = units ? detail::locate(d.input_, *units, paths) : std::nullopt;
   detail::Encoder encoder(d.encoding_, where && detail::usesCrlf(d.input_, *units));
+  // What the tree gives of the collected elements, entities expanded.
+  const auto collectFrom = [&](const Document& tree) {
+    d.collected_ = CollectedValues(children.size());
+    for (const Element& e : tree.select(collected)) {
+      d.collected_.addElement();
+      if (auto a = e.firstAttribute()) d.collected_.setFirstAttribute(a->value);
+      for (std::size_t k = 0; k < children.size(); ++k) {
+        if (const Element c = e.child(children[k])) d.collected_.appendToChild(k, c.text());
+      }
+      d.collected_.finishElement();
+    }
+  };
   if (!where || !encoder.usable()) {
     // Its markup cannot be found byte by byte: the tree, written whole.
     Document tree = Document::parse(d.input_);
@@ -171,15 +185,13 @@ ExtendedDocument ExtendedDocument::parse(std::string bytes, std::string_view chi
       return d;
     }
     d.treeChild_ = tree.root().child(childName);
-    if (!collected.empty()) {
-      d.firstAttributes_.clear();
-      for (const Element& e : tree.select(collected)) {
-        if (auto a = e.firstAttribute()) d.firstAttributes_.push_back(std::move(a->value));
-      }
-    }
+    if (!collected.empty()) collectFrom(tree);
     d.tree_ = std::move(tree);
     return d;
   }
+  // A collected text refers to an entity of the document's own, which the scan does not
+  // expand: it is read from the tree, and the bytes are spliced all the same.
+  if (scan.collectionNeedsTree) collectFrom(Document::parse(d.input_));
 
   auto growth = std::make_unique<Growth>(*units, std::move(encoder));
   growth->scratch.reset(xmlNewDoc(BAD_CAST "1.0"));
@@ -235,7 +247,14 @@ void ExtendedDocument::settle(const Element& parent) {
 void ExtendedDocument::appendMarkup(const Element& parent, std::string utf8) {
   if (!parent) throw std::logic_error("ExtendedDocument::appendMarkup without an element");
   if (utf8.empty()) return;
-  if (growth_) return growth_->append(parent.node_, std::move(utf8));
+  if (growth_) {
+    // The spliced bytes are read by no parser before they are saved: checked here as the
+    // tree's parse checks them below.
+    if (!detail::isWellFormedContent(utf8)) {
+      throw std::logic_error("ExtendedDocument::appendMarkup: markup that is not well formed");
+    }
+    return growth_->append(parent.node_, std::move(utf8));
+  }
   // The whole tree: the markup becomes nodes, read as UTF-8 whatever the document's
   // encoding is.
   xmlDoc* doc = parent.node_->doc;

@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "store/xml/collected_values.hpp"
 #include "store/xml/document.hpp"
 
 namespace vestran {
@@ -35,12 +38,13 @@ class ExtendedDocument {
   ~ExtendedDocument();
 
   // Parses the bytes, outlining the root's first child element named `childName`, and
-  // keeping the first attribute of every element the absolute path `collected` reaches
-  // (such as "/datosGHC/sesionesLectivas/sesion"). Never throws for a bad document: one
-  // that cannot be parsed is empty, and problem() says why in the same words as
-  // Document's.
+  // keeping of every element the absolute path `collected` reaches (such as
+  // "/datosGHC/sesionesLectivas/sesion") its first attribute and the texts of its first
+  // children named `children`. Never throws for a bad document: one that cannot be parsed
+  // is empty, and problem() says why in the same words as Document's.
   static ExtendedDocument parse(std::string bytes, std::string_view childName,
-                                std::string_view collected = {});
+                                std::string_view collected = {},
+                                std::span<const std::string_view> children = {});
 
   bool empty() const;
   const std::optional<LoadProblem>& problem() const;
@@ -52,10 +56,10 @@ class ExtendedDocument {
   const Outline* child() const;
   // The document's own bytes, as read.
   std::string_view sourceBytes() const { return input_; }
-  // The first attributes' values of the elements of the collected path, in document order.
-  const std::vector<std::string>& firstAttributes() const { return firstAttributes_; }
-  // The same, handed over: the document keeps them no more.
-  std::vector<std::string> takeFirstAttributes() { return std::move(firstAttributes_); }
+  // What was kept of the elements of the collected path, in document order.
+  const CollectedValues& collected() const { return collected_; }
+  // The same, handed over: the document keeps it no more.
+  CollectedValues takeCollected() { return std::exchange(collected_, CollectedValues()); }
 
   // Handles that take new content: what is appended to them goes before the end tag of
   // the root and of that child (an empty handle when there is none). They hold none of the
@@ -90,7 +94,7 @@ class ExtendedDocument {
   std::string rootName_;
   std::string encoding_;
   std::optional<Outline> child_;
-  std::vector<std::string> firstAttributes_;
+  CollectedValues collected_;
   // Splicing the input: the elements that grow, in a scratch document of their own.
   std::unique_ptr<Growth> growth_;
   // Otherwise the whole tree, and the child it had before anything was appended.

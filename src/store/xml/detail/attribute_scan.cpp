@@ -1,5 +1,10 @@
 #include "store/xml/detail/attribute_scan.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 namespace vestran::detail {
 
 namespace {
@@ -20,15 +25,130 @@ AttributeScan::AttributeScan(std::string_view start) {
   }
 }
 
+namespace {
+
+// What a byte is to a start tag, looked up in one step: most bytes are nothing to it.
+enum : unsigned char { kNada, kIgual, kComilla, kCierre, kLinea };
+constexpr auto kEnEtiqueta = [] {
+  std::array<unsigned char, 256> t{};
+  t['='] = kIgual;
+  t['"'] = kComilla;
+  t['\''] = kComilla;
+  t['>'] = kCierre;
+  t['\n'] = kLinea;
+  return t;
+}();
+
+// Line ends in [p, end), eight bytes at a time.
+int lineasEn(const char* p, const char* end) {
+  constexpr std::uint64_t kUnos = 0x0101010101010101ULL;
+  constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+  int n = 0;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    // The bytes of x are 0 where w holds a line end; t gets the high bit of those alone,
+    // and the product adds the bits up in its top byte.
+    const std::uint64_t x = w ^ (kUnos * '\n');
+    const std::uint64_t t = ~(((x & ~kAltos) + ~kAltos) | x | ~kAltos);
+    n += static_cast<int>(((t >> 7) * kUnos) >> 56);
+  }
+  for (; p < end; ++p) n += *p == '\n';
+  return n;
+}
+
+}  // namespace
+
 bool AttributeScan::read(std::string_view bytes) {
   if (exceeded_) return false;
-  if (unit_ == 1) {
-    for (char c : bytes) {
-      step(c);
-      if (exceeded_) return false;
+  if (unit_ == 2) return readUnits(bytes);
+  const char* const begin = bytes.data();
+  const char* p = begin;
+  const char* const end = p + bytes.size();
+  const char* nombre = nullptr;  // where the current start tag's name begins, in `bytes`
+  const int antes = line_;       // the lines before these bytes
+  // Text, values and tags are read in tight loops, without counting lines, which are
+  // counted once for the whole piece; comments, sections, instructions and declarations,
+  // and a tag cut between two reads, are stepped.
+  while (p < end && !exceeded_) {
+    switch (state_) {
+      case State::text:
+        while (p < end && *p != '<') ++p;
+        if (end - p < 2) break;
+        if (p[1] == '/') {
+          state_ = State::endTag;
+          p += 2;
+        } else if (p[1] == '!' || p[1] == '?') {
+          step(*p++);
+        } else {
+          state_ = State::tag;  // a start tag: its name is kept only if it is needed
+          count_ = 0;
+          element_.clear();
+          nombre = p + 1;
+          p += 2;
+        }
+        continue;
+      case State::endTag:
+        while (p < end && *p != '>') ++p;
+        if (p < end) {
+          state_ = State::text;
+          ++p;
+        }
+        continue;
+      case State::quote:
+        while (p < end && *p != quote_) ++p;
+        if (p < end) {
+          state_ = State::tag;
+          ++p;
+        }
+        continue;
+      case State::tag:
+        for (; p < end; ++p) {
+          const unsigned char k = kEnEtiqueta[static_cast<unsigned char>(*p)];
+          if (k == kNada) continue;
+          if (k == kIgual) {
+            if (++count_ > kMaxAttributes) {
+              exceeded_ = true;
+              break;
+            }
+          } else if (k == kComilla) {
+            quote_ = *p++;
+            state_ = State::quote;
+            break;
+          } else {
+            state_ = State::text;
+            ++p;
+            break;
+          }
+        }
+        continue;
+      default:
+        // The steps count the lines they read; counted again below with the rest.
+        line_ = antes;
+        step(*p++);
+        continue;
     }
-    return true;
+    break;  // a '<' at the end of the bytes: stepped below
   }
+  if (p < end && !exceeded_) step(*p++);
+  const int hasta = antes + lineasEn(begin, end);
+  if (nombre && (state_ == State::tag || state_ == State::quote || exceeded_)) {
+    // The start tag began in these bytes: its line and its name, for a message.
+    tagLine_ = hasta - lineasEn(nombre, end);
+    if (element_.empty()) {
+      const char* q = nombre;
+      while (q < end && !isSpace(*q) && *q != '/' && *q != '>' && *q != '=' &&
+             static_cast<std::size_t>(q - nombre) < kLongestName) {
+        ++q;
+      }
+      element_.assign(nombre, q);
+    }
+  }
+  line_ = exceeded_ ? tagLine_ : hasta;
+  return !exceeded_;
+}
+
+bool AttributeScan::readUnits(std::string_view bytes) {
   for (char b : bytes) {
     pending_ += b;
     if (pending_.size() < 2) continue;

@@ -32,6 +32,7 @@ class AttributeScan {
 
  private:
   void step(char c);
+  bool readUnits(std::string_view bytes);  // for UTF-16
 
   enum class State { text, open, name, tag, quote, endTag, bang, comment, cdata, doctype, pi };
   State state_ = State::text;

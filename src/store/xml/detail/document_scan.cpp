@@ -19,8 +19,9 @@ std::string_view text(const xmlChar* s) {
 // Follows the parse's SAX events of the document itself.
 class Scanner {
  public:
-  Scanner(DocumentScan& scan, std::string_view childName, std::span<const std::string_view> path)
-      : scan_(scan), childName_(childName), path_(path) {}
+  Scanner(DocumentScan& scan, std::string_view childName, std::span<const std::string_view> path,
+          std::span<const std::string_view> children)
+      : scan_(scan), childName_(childName), path_(path), children_(children) {}
 
   static void install(xmlSAXHandler& sax) {
     sax.startElementNs = &Scanner::onStart;
@@ -43,6 +44,7 @@ class Scanner {
                       int attributeCount, int, const xmlChar** attributes) {
     Scanner* s = of(context);
     if (!s) return;
+    s->collectChild(text(localName));
     s->followPath(text(localName), attributeCount, attributes);
     // The default namespace this element declares, if it declares one.
     std::optional<std::string_view> declared;
@@ -72,14 +74,33 @@ class Scanner {
     Scanner* s = of(context);
     if (!s) return;
     --s->depth_;
-    if (s->depth_ < s->onPath_) s->onPath_ = s->depth_;
+    if (s->collecting_ && s->depth_ == s->collectingDepth_) s->collecting_.reset();
+    if (s->depth_ < s->onPath_) {
+      // The element at the end of the path closes: its texts are complete.
+      if (s->onPath_ == static_cast<int>(s->path_.size()) && !s->children_.empty()) {
+        s->scan_.collected.finishElement();
+      }
+      s->onPath_ = s->depth_;
+    }
     if (s->depth_ == 1) s->inChild_ = false;
   }
 
-  static void onContent(void* context, const xmlChar*, int) { noteContent(context); }
+  static void onContent(void* context, const xmlChar* bytes, int length) {
+    noteContent(context);
+    Scanner* s = of(context);
+    if (s && s->collecting_) {
+      s->scan_.collected.appendToChild(
+          *s->collecting_,
+          std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
+    }
+  }
   static void onComment(void* context, const xmlChar*) { noteContent(context); }
   static void onInstruction(void* context, const xmlChar*, const xmlChar*) { noteContent(context); }
-  static void onReference(void* context, const xmlChar*) { noteContent(context); }
+  static void onReference(void* context, const xmlChar*) {
+    noteContent(context);
+    Scanner* s = of(context);
+    if (s && s->collecting_) s->scan_.collectionNeedsTree = true;
+  }
 
   static void noteContent(void* context) {
     Scanner* s = of(context);
@@ -100,9 +121,30 @@ class Scanner {
       return;
     }
     onPath_ = depth_ + 1;
-    if (onPath_ == static_cast<int>(path_.size()) && attributeCount > 0) {
-      scan_.firstAttributes.emplace_back(reinterpret_cast<const char*>(attributes[3]),
-                                         static_cast<std::size_t>(attributes[4] - attributes[3]));
+    if (onPath_ != static_cast<int>(path_.size())) return;
+    scan_.collected.addElement();
+    seen_.assign(children_.size(), false);
+    if (attributeCount > 0) {
+      scan_.collected.setFirstAttribute(
+          std::string_view(reinterpret_cast<const char*>(attributes[3]),
+                           static_cast<std::size_t>(attributes[4] - attributes[3])));
+    }
+  }
+
+  // A child of the element at the end of the path whose text is asked for: its first of
+  // each name is collected, with every text below it.
+  void collectChild(std::string_view name) {
+    if (collecting_ || onPath_ != static_cast<int>(path_.size()) ||
+        depth_ != static_cast<int>(path_.size())) {
+      return;
+    }
+    for (std::size_t k = 0; k < children_.size(); ++k) {
+      if (children_[k] == name && !seen_[k]) {
+        seen_[k] = true;
+        collecting_ = k;
+        collectingDepth_ = depth_;
+        return;
+      }
     }
   }
 
@@ -121,6 +163,10 @@ class Scanner {
   DocumentScan& scan_;
   std::string_view childName_;
   std::span<const std::string_view> path_;
+  std::span<const std::string_view> children_;
+  std::vector<bool> seen_;                 // of the element collected, its children taken
+  std::optional<std::size_t> collecting_;  // the child whose text is being collected
+  int collectingDepth_ = 0;
   int depth_ = 0;
   int onPath_ = 0;  // how many of the open elements, from the root, follow the path
   std::size_t rootChildren_ = 0;
@@ -130,10 +176,12 @@ class Scanner {
 }  // namespace
 
 DocumentScan scanDocument(std::string_view bytes, std::string_view childName,
-                          std::span<const std::string_view> path) {
+                          std::span<const std::string_view> path,
+                          std::span<const std::string_view> children) {
   DocumentScan scan;
   scan.source = SourceForm::of(bytes);
-  Scanner scanner(scan, childName, path);
+  scan.collected = CollectedValues(children.size());
+  Scanner scanner(scan, childName, path, children);
   ParseOutcome outcome = parseGuarded(
       bytes, bytes.size(),
       [&](xmlParserCtxtPtr context, ParseGuard& guard) {
@@ -142,6 +190,7 @@ DocumentScan scanDocument(std::string_view bytes, std::string_view childName,
       },
       [&](xmlParserCtxtPtr context, int options) { return readInPieces(context, bytes, options); });
   scan.problem = std::move(outcome.problem);
+  scan.collected.shrink();
   if (!scan.problem && outcome.doc && outcome.doc->encoding && scan.source.encoding.empty()) {
     scan.source.encoding = reinterpret_cast<const char*>(outcome.doc->encoding);
   }

@@ -5,6 +5,7 @@
 // the root's children. Not for use outside src/store/xml.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/xml/collected_values.hpp"
 #include "store/xml/detail/source_form.hpp"
 #include "store/xml/document.hpp"
 
@@ -34,16 +36,18 @@ struct DocumentScan {
   SourceForm source;
   ElementOutline root;
   std::optional<ElementOutline> child;  // the root's first child element of the asked name
-  // The value of the first attribute of every element the asked path reaches, in
-  // document order (an element without attributes gives none).
-  std::vector<std::string> firstAttributes;
+  CollectedValues collected;
+  // A collected text holds a reference to an entity of the document's own, which the scan
+  // does not expand: the collection is to be made from the tree.
+  bool collectionNeedsTree = false;
 };
 
 // Parses the document with the tree's rules and limits (ParseGuard), keeping the outline
-// of the root and of its first child element named `childName`, and the first attributes
-// of the elements that `path` (local names from the root: {"a", "b", "c"} for /a/b/c)
-// reaches.
+// of the root and of its first child element named `childName`, and for each element that
+// `path` (local names from the root: {"a", "b", "c"} for /a/b/c) reaches its first
+// attribute and the texts of its first children named `children`.
 DocumentScan scanDocument(std::string_view bytes, std::string_view childName,
-                          std::span<const std::string_view> path = {});
+                          std::span<const std::string_view> path = {},
+                          std::span<const std::string_view> children = {});
 
 }  // namespace vestran::detail

@@ -1,0 +1,176 @@
+#include "store/xml/detail/markup_check.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace vestran::detail {
+
+namespace {
+
+class Checker {
+ public:
+  explicit Checker(std::string_view s) : s_(s) {}
+
+  bool content() {
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (c >= 0x20 && c != '<' && c != '&' && c != ']' && c < 0x7F) {
+        ++i_;  // plain text, most of it
+        continue;
+      }
+      if (c == '<') {
+        if (!tag()) return false;
+      } else if (c == '&') {
+        if (!reference()) return false;
+      } else if (c == ']' && s_.substr(i_, 3) == "]]>") {
+        return false;
+      } else if (!character()) {
+        return false;
+      }
+    }
+    return open_.empty();
+  }
+
+ private:
+  static bool isNameStart(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+  }
+  static bool isNameChar(unsigned char c) {
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  }
+  static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  static bool isAllowed(std::uint32_t u) {
+    return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) ||
+           (u >= 0xE000 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0x10FFFF);
+  }
+
+  bool at(char c) const { return i_ < s_.size() && s_[i_] == c; }
+  void spaces() {
+    while (i_ < s_.size() && isSpace(s_[i_])) ++i_;
+  }
+
+  // One character of text or of a value, XML's and valid UTF-8; moves past it.
+  bool character() {
+    const auto c = static_cast<unsigned char>(s_[i_]);
+    if (c < 0x80) {
+      ++i_;
+      return c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+    }
+    const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
+    if (extra < 0 || c > 0xF4 || i_ + static_cast<std::size_t>(extra) >= s_.size()) return false;
+    std::uint32_t u = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto b = static_cast<unsigned char>(s_[i_ + static_cast<std::size_t>(k)]);
+      if ((b & 0xC0) != 0x80) return false;
+      u = (u << 6) | (b & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (u < least[extra]) return false;
+    i_ += static_cast<std::size_t>(extra) + 1;
+    return isAllowed(u);
+  }
+
+  std::string_view name() {
+    const std::size_t begin = i_;
+    if (i_ >= s_.size() || !isNameStart(static_cast<unsigned char>(s_[i_]))) return {};
+    while (i_ < s_.size() && isNameChar(static_cast<unsigned char>(s_[i_]))) ++i_;
+    return s_.substr(begin, i_ - begin);
+  }
+
+  // &lt; &gt; &amp; &quot; &apos; &#N; &#xH;
+  bool reference() {
+    ++i_;  // '&'
+    if (at('#')) {
+      ++i_;
+      const bool hex = at('x');
+      if (hex) ++i_;
+      std::uint32_t u = 0;
+      std::size_t digits = 0;
+      for (; i_ < s_.size() && s_[i_] != ';'; ++i_, ++digits) {
+        const char d = s_[i_];
+        int v = d >= '0' && d <= '9' ? d - '0' : -1;
+        if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+        if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+        if (v < 0 || digits > 8) return false;
+        u = u * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
+      }
+      if (!at(';') || digits == 0) return false;
+      ++i_;
+      return isAllowed(u);
+    }
+    const std::string_view n = name();
+    if (!at(';')) return false;
+    ++i_;
+    return n == "lt" || n == "gt" || n == "amp" || n == "quot" || n == "apos";
+  }
+
+  bool tag() {
+    ++i_;  // '<'
+    if (at('/')) {
+      ++i_;
+      const std::string_view n = name();
+      spaces();
+      if (!at('>') || open_.empty() || open_.back() != n) return false;
+      ++i_;
+      open_.pop_back();
+      return true;
+    }
+    const std::string_view n = name();
+    if (n.empty()) return false;  // a comment, a section, an instruction: none here
+    std::vector<std::string_view>& seen = seen_;
+    seen.clear();
+    for (;;) {
+      const std::size_t before = i_;
+      spaces();
+      if (at('>')) {
+        ++i_;
+        open_.push_back(n);
+        return true;
+      }
+      if (s_.substr(i_, 2) == "/>") {
+        i_ += 2;
+        return true;
+      }
+      if (i_ == before) return false;  // an attribute follows a space
+      const std::string_view a = name();
+      if (a.empty()) return false;
+      for (std::string_view other : seen) {
+        if (other == a) return false;
+      }
+      seen.push_back(a);
+      spaces();
+      if (!at('=')) return false;
+      ++i_;
+      spaces();
+      if (!value()) return false;
+    }
+  }
+
+  bool value() {
+    if (!at('"') && !at('\'')) return false;
+    const char quote = s_[i_++];
+    while (i_ < s_.size() && s_[i_] != quote) {
+      const char c = s_[i_];
+      if (c >= 0x20 && c != '<' && c != '&' && c < 0x7F) {
+        ++i_;
+        continue;
+      }
+      if (c == '<') return false;
+      if (c == '&' ? !reference() : !character()) return false;
+    }
+    if (!at(quote)) return false;
+    ++i_;
+    return true;
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+  std::vector<std::string_view> open_;
+  std::vector<std::string_view> seen_;  // the attributes of the tag being read
+};
+
+}  // namespace
+
+bool isWellFormedContent(std::string_view utf8) { return Checker(utf8).content(); }
+
+}  // namespace vestran::detail
