@@ -11,8 +11,8 @@ ClasesEnMarcado::ClasesEnMarcado(bool sinEspacioDeNombres, std::string inicio)
     : sinEspacioDeNombres_(sinEspacioDeNombres), seccion_(std::move(inicio)) {}
 
 ClasesEnMarcado::Pieza ClasesEnMarcado::guardar(std::string marcado) {
-  piezas_.push_back({static_cast<std::uint32_t>(marcados_.size()),
-                     static_cast<std::uint32_t>(marcado.size())});
+  piezas_.push_back(
+      {static_cast<std::uint32_t>(marcados_.size()), static_cast<std::uint32_t>(marcado.size())});
   marcados_ += marcado;
   return static_cast<Pieza>(piezas_.size() - 1);
 }

@@ -23,9 +23,8 @@ std::string avisoDeNoEscritas(const ResultadoImportacion& r) {
       : r.quitadas.total == 0
           ? "su sesión ya no es la misma en el documento (otra asignatura, grupo o profesor)"
           : "su sesión ya no está en el documento, o ya no es la misma";
-  return plural(todas.total, "clase no se ha escrito", "clases no se han escrito") +
-         " porque " + por + ": Colmeda la cambió después de exportar (" +
-         todas.ejemplosEnLinea() +
+  return plural(todas.total, "clase no se ha escrito", "clases no se han escrito") + " porque " +
+         por + ": Colmeda la cambió después de exportar (" + todas.ejemplosEnLinea() +
          "; todas en los detalles). El resto del horario está completo. Si esas clases deben "
          "estar, exporte de nuevo el documento, resuelva el horario en Dalmerin y vuelva a "
          "importar.";
@@ -70,8 +69,7 @@ std::vector<std::string> avisosDe(const ResultadoImportacion& r) {
     avisos.push_back("La solución del planificador no tiene ninguna clase colocada: " +
                      (r.filasDeSoluc == 0 ? std::string("no tiene ninguna")
                       : r.sinColocar.size() == r.filasDeSoluc
-                          ? "ninguna de sus " + std::to_string(r.filasDeSoluc) +
-                                " clases tiene día"
+                          ? "ninguna de sus " + std::to_string(r.filasDeSoluc) + " clases tiene día"
                           : "no se ha podido escribir ninguna de sus " +
                                 std::to_string(r.filasDeSoluc) + " clases") +
                      ". El horario del resultado queda vacío.");

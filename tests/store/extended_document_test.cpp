@@ -382,6 +382,35 @@ TEST(ExtendedDocument, AControlCharacterInMarkupBecomesAReplacementCharacter) {
   }
 }
 
+// Markup that is not well formed is refused when it is appended, whether the document is
+// spliced or read into a tree: no result a reader would refuse is ever saved.
+TEST(ExtendedDocument, MarkupThatIsNotWellFormedIsRefusedOnBothPaths) {
+  const char* malas[] = {"<tramo>",        "</tramo>", "<tramo a=\"1\" a=\"2\"/>",
+                         "<a b=\"x<y\"/>", "a < b",    "a & b",
+                         "&nada;",         "&#1;",     "<a>]]></a>",
+                         "<a><b></a></b>", "<a b=1/>", "\x01",
+                         "\xC3",           "<1a/>"};
+  const char* buenas[] = {"",
+                          "<tramo xmlns=\"\" dia=\"0\"><aula id=\"A &amp; B &lt; C\"/></tramo>\n",
+                          "texto &#233; &#x20AC; &quot;'&apos;&gt;", "<a b='\"'>ñ€😀</a>"};
+  for (const char* input :
+       {"<datosGHC/>", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<datosGHC/>"}) {
+    for (const char* m : malas) {
+      SCOPED_TRACE(std::string(input) + " + " + m);
+      ExtendedDocument d = ExtendedDocument::parse(input, "horario");
+      Element horario = d.root().appendElement("horario");
+      EXPECT_THROW(d.appendMarkup(horario, m), std::logic_error);
+    }
+    for (const char* m : buenas) {
+      SCOPED_TRACE(std::string(input) + " + " + m);
+      ExtendedDocument d = ExtendedDocument::parse(input, "horario");
+      Element horario = d.root().appendElement("horario");
+      EXPECT_NO_THROW(d.appendMarkup(horario, m));
+      EXPECT_FALSE(Document::parse(d.serialize()).empty());
+    }
+  }
+}
+
 // A document is refused, and for the same reason, whether it is read into a tree or not.
 TEST(ExtendedDocument, RefusesWhatTheTreeRefuses) {
   const std::string cases[] = {
