@@ -1,5 +1,6 @@
 # Checks the direction of every #include between the folders of src/: the store's rooms
-# below the jobs of the core, the core below the programs (the CLI and the windows).
+# below the jobs of the core, the core's folders in their order, the core below the
+# programs (the CLI and the windows).
 # Run as: cmake -DRAIZ=<source folder> -P cmake/capas.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -10,7 +11,12 @@ set(permitidas_store/dbase "store;store/dbase")
 set(permitidas_store/table "store;store/os;store/dbase;store/table")
 set(permitidas_store/xml "store;store/os;store/xml")
 set(permitidas_store/staging "store;store/os;store/table;store/staging")
-set(nucleo mensajes intercambio exportar importar horario modos)
+# The core's folders, each above those before it: it may include them, and they it not.
+# The messages and the exchange document are the jobs' ground; the timetable model stands
+# on the document; the import uses the timetable's clash check; the export's restore asks
+# how the planner's solution fits a set of tables, which the import knows; the run modes
+# stand on all.
+set(nucleo mensajes intercambio horario importar exportar modos)
 set(programas cli ventanas MainForm Plantihoras)
 
 # The layer of a folder: 0 the floor every layer stands on (comun, the system's fixed
@@ -36,12 +42,13 @@ foreach(fuente IN LISTS fuentes)
   get_filename_component(desde "${fuente}" DIRECTORY)
   string(REGEX REPLACE "/detail$" "" sala "${desde}")
   capa("${sala}" capa_desde)
-  file(STRINGS "${RAIZ}/src/${fuente}" lineas REGEX "^#include [<\"]")
+  # An include may be indented, and its # stand apart from the word.
+  file(STRINGS "${RAIZ}/src/${fuente}" lineas REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(linea IN LISTS lineas)
-    if(linea MATCHES "^#include <(Q[A-Za-z]+)>" AND capa_desde LESS 3)
+    if(linea MATCHES "include[ \t]*<(Q[A-Za-z]+)>" AND capa_desde LESS 3)
       list(APPEND faltas "${fuente}: el núcleo no usa Qt (${CMAKE_MATCH_1})")
     endif()
-    if(NOT linea MATCHES "^#include \"([^\"]+)\"")
+    if(NOT linea MATCHES "include[ \t]*\"([^\"]+)\"")
       continue()
     endif()
     set(incluido "${CMAKE_MATCH_1}")
@@ -57,6 +64,12 @@ foreach(fuente IN LISTS fuentes)
       list(APPEND faltas "${fuente}: ${incluido} está en una capa de encima")
     elseif(capa_desde EQUAL 1 AND capa_hacia EQUAL 1 AND NOT hacia IN_LIST permitidas_${sala})
       list(APPEND faltas "${fuente}: la sala ${sala} no usa ${hacia}")
+    elseif(capa_desde EQUAL 2 AND capa_hacia EQUAL 2)
+      list(FIND nucleo "${sala}" orden_desde)
+      list(FIND nucleo "${hacia}" orden_hacia)
+      if(orden_hacia GREATER orden_desde)
+        list(APPEND faltas "${fuente}: ${incluido} es de ${hacia}, que está por encima de ${sala}")
+      endif()
     elseif(sala STREQUAL "cli" AND NOT hacia STREQUAL "cli" AND capa_hacia EQUAL 3)
       list(APPEND faltas "${fuente}: la línea de órdenes no usa las ventanas (${incluido})")
     endif()

@@ -4,6 +4,7 @@
 
 #include "comun/Mensajes.hpp"
 #include "exportar/CamposDeTablas.hpp"
+#include "importar/EncajeDeLaSolucion.hpp"
 #include "intercambio/Registro.hpp"
 #include "store/os/paths.hpp"
 #include "store/staging/planner_folder.hpp"
@@ -118,6 +119,8 @@ ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& car
       {{std::string(kArchivoRegistro), textoDelRegistro(registro)}}, anotar);
   r.aviso = colocadas.warning;
   for (const std::string& nota : colocadas.filesLeftOut) r.informe.anotar(nota);
+  r.solucionDeLasQuitadas =
+      laSolucionEncaja(carpeta, anteriores) == true && laSolucionEncaja(carpeta, carpeta) == false;
   return r;
 }
 
@@ -142,6 +145,12 @@ Resumen resumir(const ResultadoRestauracion& r) {
     resumen.cifras.emplace_back(t.tabla, filas(t.filas));
   }
   if (r.aviso) resumen.avisos.push_back(*r.aviso);
+  if (r.solucionDeLasQuitadas) {
+    resumen.avisos.push_back(
+        "La solución del planificador que hay en su carpeta es de las tablas que se han quitado, "
+        "no de las que se han vuelto a poner: antes de importar, resuelva el horario en Dalmerin "
+        "con estas.");
+  }
   return resumen;
 }
 

@@ -20,6 +20,9 @@ struct ResultadoRestauracion {
   bool terminabaUnaInterrumpida = false;
   std::optional<std::string> aviso;  // the tables taken away could not be kept
   Informe informe;                   // files of the folder that were not used, and why
+  // The planner's solution in the folder is of the tables taken away, not of those put
+  // back: it must be solved again before an import.
+  bool solucionDeLasQuitadas = false;
 };
 
 // Holds the planner folder and puts the tables the last export replaced back in place of

@@ -344,6 +344,23 @@ TEST_F(Coherencia, ASessionTheSolutionDoesNotKnowIsNamedWhenTheSolutionIsOlder) 
   }
 }
 
+// A restore says when the planner's solution in the folder is of the tables it takes away.
+TEST_F(Coherencia, ARestoreSaysWhenTheSolutionIsOfTheTablesItTakesAway) {
+  const fs::path centro = escribir("centro.xml", escuela(kMaterias, sesionesDe(kMaterias)));
+  const fs::path otro = escribir("otro.xml", escuela(kOtras, sesionesDe(kOtras)));
+  for (const bool resueltaLaQuitada : {true, false}) {
+    SCOPED_TRACE(resueltaLaQuitada ? "the one taken away solved" : "the one put back solved");
+    fs::remove_all(planificador());
+    exportar(centro, planificador());
+    if (!resueltaLaQuitada) resolver(planificador());
+    exportar(otro, planificador());
+    if (resueltaLaQuitada) resolver(planificador());
+    const auto avisos = avisoCon(resumir(restaurarTablasAnteriores(planificador())),
+                                 "es de las tablas que se han quitado");
+    EXPECT_EQ(avisos.size(), resueltaLaQuitada ? 1u : 0u);
+  }
+}
+
 // How lessons fit a set of tables, case by case, without any file.
 TEST(Encaje, LessonsFitTheirSessionsHoursTheOnesWithoutATeacherAndNoOthers) {
   using Fila = std::tuple<const char*, const char*, const char*, std::optional<std::int64_t>>;
