@@ -92,6 +92,9 @@ class EjecucionDeExportacion {
   FilasEscritas<std::string> codigoPorCodigo_;   // ASIGNOMT: COD of each COD
   FilasEscritas<std::string> profesorPorAbrev_;  // PROFT: ABREV of each ABREV
   FilasEscritas<FilaGrupo> grupoPorNombre_;      // GRUPOST: the codes of each DESCRIP
+  // The code of a session's subject: the row of ASIGNOMT of that name, or of the name
+  // kept for it ignoring letter case; nullptr when there is none.
+  const std::string* codigoDeMateria(const std::string& materia, const Lugar& donde);
   // A session's teacher, group and task as the tables hold them; empty (and reported)
   // when they are not there.
   std::string profesorDeSesion(const std::string& profesor, const Lugar& donde);

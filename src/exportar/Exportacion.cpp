@@ -262,6 +262,36 @@ std::vector<std::string> avisosDeValores(const ResultadoExportacion& r) {
         "): se han exportado igual, pero el planificador tendrá mal su duración. Corrija la "
         "hora en Colmeda y vuelva a exportar.");
   }
+  if (!r.sesionesFuera.empty()) {
+    // The subjects with the most sessions left out first.
+    std::vector<std::pair<std::string, std::size_t>> fuera(r.sesionesFuera.begin(),
+                                                           r.sesionesFuera.end());
+    std::stable_sort(fuera.begin(), fuera.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    const auto sesiones = [](std::size_t n) { return plural(n, "sesión", "sesiones"); };
+    std::size_t total = 0;
+    std::string cuales;
+    for (std::size_t i = 0; i < fuera.size(); ++i) {
+      total += fuera[i].second;
+      if (i < 3) {
+        cuales += std::string(i == 0                  ? ""
+                              : i + 1 == fuera.size() ? " y "
+                                                      : ", ") +
+                  std::to_string(fuera[i].second) + " de «" + fuera[i].first + "»";
+      }
+    }
+    if (fuera.size() > 3) {
+      cuales += " y las de " + plural(fuera.size() - 3, "materia más", "materias más");
+    }
+    const bool una = fuera.size() == 1;
+    avisos.push_back(
+        (una ? sesiones(total) + " de «" + fuera[0].first + "»"
+             : sesiones(total) + " (" + cuales + ")") +
+        (total == 1 ? " no se exporta" : " no se exportan") +
+        (una ? ": su materia no está" : ": sus materias no están") +
+        " en la lista de materias del documento, y el planificador no tendrá sus clases. Añada "
+        "la materia en Colmeda (o corrija la de la sesión) y vuelva a exportar.");
+  }
   if (r.sesionesSinClases.total > 0) {
     avisos.push_back(
         plural(r.sesionesSinClases.total, "sesión pide", "sesiones piden") +

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -77,6 +78,9 @@ struct ResultadoExportacion {
   // on no day of the week or numbered below 1, times that are no time of day, sessions of
   // fewer than one lesson a week.
   Casos diasFuera, horasBajoUno, horasImposibles, sesionesSinClases;
+  // The sessions left out of ASIGT because their subject is not in the list of subjects,
+  // by that subject as the document names it.
+  std::map<std::string, std::size_t> sesionesFuera;
   std::chrono::microseconds colocacion{0};  // how long putting the new tables in place took
   // An export or a restore a kill had interrupted in this folder was completed first.
   std::optional<std::string> interrumpidaTerminada;  // what it was: "exportar", "restaurar"

@@ -62,12 +62,13 @@ void EjecucionDeExportacion::ExportarSesiones() {
     const HijosEsperados hijos(sesion,
                                {"materia", "profesor", "grupo", "distribucionSemanal", "tarea"});
     const std::string materia = textoRecortado(hijos.tomar(0, donde, informe));
-    const std::string* casig = codigoPorNombre_.buscar(materia);
+    const std::string* casig = codigoDeMateria(materia, donde);
     if (!casig) {
       informe.anotar(
           donde.tecnico() + ": se omite porque su materia '" + materia + "' no está en ASIGNOMT.",
           donde.llano() + " no se exporta: su materia, '" + materia +
               "', no está en la lista de materias.");
+      ++resultado_.sesionesFuera[materia];
       continue;
     }
     const FilaSesion fila = leerSesion(hijos, id, donde);
@@ -107,6 +108,24 @@ void EjecucionDeExportacion::ExportarSesiones() {
                   "en Colmeda las materias de las sesiones y exporte el documento de nuevo.");
   }
   cerrar(asig);
+}
+
+const std::string* EjecucionDeExportacion::codigoDeMateria(const std::string& materia,
+                                                           const Lugar& donde) {
+  if (const std::string* exacto = codigoPorNombre_.buscar(materia)) return exacto;
+  // The subjects were merged ignoring letter case: a session finds the one kept so too,
+  // else it would be lost with the spelling Colmeda listed second.
+  const auto kept = CodigosLargos.indexOf(materia);
+  if (!kept) return nullptr;
+  const std::string& nombre = CodigosLargos[*kept];
+  const std::string* codigo = codigoPorNombre_.buscar(nombre);
+  if (codigo) {
+    resultado_.informe.anotar(
+        donde.tecnico() + ": su materia '" + materia + "' se exporta como '" + nombre +
+            "', que solo difiere en mayúsculas.",
+        donde.llano() + ": su materia, '" + materia + "', se exporta como '" + nombre + "'.");
+  }
+  return codigo;
 }
 
 std::string EjecucionDeExportacion::profesorDeSesion(const std::string& profesor,

@@ -39,10 +39,10 @@ std::optional<bool> laSolucionEncaja(const std::filesystem::path& carpeta,
     const bool conHoras = asig.hasField("HORAS");
     for (asig.first(); !asig.eof(); asig.next()) {
       const Table::WholeNumber h = conHoras ? asig.wholeNumber("HORAS") : Table::WholeNumber{};
-      encaje.fila(asig.rowNumber(), asig.text("CASIG"), asig.text("CGRUP"),
-                  conProfesor ? asig.text("CPROF") : std::string(),
-                  h.state == Table::WholeNumber::State::number ? std::optional(h.value)
-                                                                : std::nullopt);
+      encaje.fila(
+          asig.rowNumber(), asig.text("CASIG"), asig.text("CGRUP"),
+          conProfesor ? asig.text("CPROF") : std::string(),
+          h.state == Table::WholeNumber::State::number ? std::optional(h.value) : std::nullopt);
     }
     return encaje.sobranEnTotal() == 0;
   } catch (const Error&) {

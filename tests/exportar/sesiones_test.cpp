@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exportar/export_fixture.hpp"
 #include "store/errors.hpp"
 
@@ -46,6 +48,15 @@ TEST(ExportarSesiones, WorkedExample) {
   EXPECT_EQ(linesWith(r.informe, "103: se omite porque su materia 'Dibujo'").size(), 1u);
   EXPECT_EQ(linesWith(r.informe, "102: el profesor 'XYZ' no está en PROFT").size(), 1u);
   EXPECT_EQ(linesWith(r.informe, "104: el grupo 'Segundo B' no está en GRUPOST").size(), 1u);
+  // The session left out is counted in red, by its subject.
+  const auto avisos = resumir(r).avisos;
+  EXPECT_NE(std::find_if(avisos.begin(), avisos.end(),
+                         [](const std::string& a) {
+                           return a.starts_with(
+                               "1 sesión de «Dibujo» no se exporta: su materia no "
+                               "está en la lista de materias del documento");
+                         }),
+            avisos.end());
 }
 
 TEST(ExportarSesiones, WeeklyPeriodsAndTheirDistribution) {
@@ -72,14 +83,39 @@ TEST(ExportarSesiones, WeeklyPeriodsAndTheirDistribution) {
   EXPECT_EQ(f.rows("ASIGT", {"HORAS", "SESIONES"}), expected);
 }
 
-TEST(ExportarSesiones, LookupsAreExactAndTasksMayNameAnyCode) {
+// A subject is found as the subjects were merged, letter case aside; a teacher, group or
+// task exactly, and a task may name any code.
+TEST(ExportarSesiones, SubjectsAreFoundAsTheyWereMergedTheRestExactly) {
   ExportFixture f;
-  f.exportar(documento(kBase + "<sesionesLectivas>" +
-                       sesion(" id=\"1\"", "MÚSICA", "JGL", "Primero A", "1", "") +  // no row
-                       sesion(" id=\"2\"", "Música", "jgl", "primero a", "1", "Música") +
-                       "</sesionesLectivas>"));
+  f.exportar(documento(
+      kBase + "<sesionesLectivas>" + sesion(" id=\"1\"", "MÚSICA", "JGL", "Primero A", "1", "") +
+      sesion(" id=\"2\"", "Música", "jgl", "primero a", "1", "Música") + "</sesionesLectivas>"));
   EXPECT_EQ(f.rows("ASIGT", {"CASIG", "CPROF", "CGRUP", "CTAREA", "CL_SESION"}),
-            (Rows{{"Música", "", "", "Música", "2"}}));
+            (Rows{{"Música", "JGL", "SEC1A", "", "1"}, {"Música", "", "", "Música", "2"}}));
+}
+
+// Two subjects that differ only in letter case are one: whichever spelling Colmeda lists
+// first is kept, and every session of either goes to it.
+TEST(ExportarSesiones, SubjectsDifferingInLetterCaseKeepEverySessionInEitherOrder) {
+  const std::string sesiones =
+      "<sesionesLectivas>" + sesion(" id=\"1\"", "Educación Física", "JGL", "Primero A", "2", "") +
+      sesion(" id=\"2\"", "Educación Física", "JGL", "Primero A", "2", "") +
+      sesion(" id=\"3\"", "Educación física", "JGL", "Primero A", "1", "") + "</sesionesLectivas>";
+  const std::string profesYGrupos =
+      kBase.substr(kBase.find("<profesores>"));  // the same teachers and groups
+  for (const char* orden :
+       {"<materia>Educación Física</materia><materia>Educación física</materia>",
+        "<materia>Educación física</materia><materia>Educación Física</materia>"}) {
+    SCOPED_TRACE(orden);
+    ExportFixture f;
+    const auto r = f.exportar(
+        documento("<materias>" + std::string(orden) + "</materias>" + profesYGrupos + sesiones));
+    const Rows filas = f.rows("ASIGT", {"CASIG", "CL_SESION"});
+    ASSERT_EQ(filas.size(), 3u);
+    const std::string codigo = f.rows("ASIGNOMT", {"COD"}).front().front();
+    for (const auto& fila : filas) EXPECT_EQ(fila[0], codigo);
+    EXPECT_TRUE(r.sesionesFuera.empty());
+  }
 }
 
 TEST(ExportarSesiones, ValuesAreReadWithinEachSession) {
