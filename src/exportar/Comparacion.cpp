@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/table/table.hpp"
+#include "store/table/table_files.hpp"
 #include "store/text_map.hpp"
 
 namespace vestran {
@@ -35,39 +37,112 @@ std::optional<Table> abrir(const fs::path& dir, std::string_view tabla) {
   }
 }
 
-// How many times each row stands in the table: its stored bytes when both tables store
-// rows alike (the usual case, and fast), else its values of `campos` as texts. The keys
-// are views of the table's rows or of `textos`, which outlive the map.
-using Filas = TextMap<std::size_t, std::string_view>;
-Filas filasDe(Table& t, bool enBytes, const std::vector<std::string>& campos,
-              std::vector<std::string>& textos) {
-  Filas filas;
-  filas.reserve(t.rowCount());
-  if (!enBytes) textos.reserve(t.rowCount());
+TextMap<std::string> nombresPorCodigo(Table& t, std::string_view codigo, std::string_view nombre);
+
+// The fields that make a row's key in each table: the same key, the same row.
+struct Clave {
+  std::string_view tabla;
+  std::vector<std::string_view> campos;
+};
+const Clave kClaves[] = {{"ASIGNOMT", {"COD"}},
+                         {"PROFT", {"ABREV"}},
+                         {"AULAT", {"ABREV"}},
+                         {"GRUPOST", {"ABREV"}},
+                         {"DIASHORAST", {"MARCO", "DIHO"}},
+                         {"ASIGT", {"CL_SESION"}}};
+
+// A table's rows by key: the k-th row of a key in one table is the same row as the k-th of
+// that key in the other. Their contents are their stored bytes when both tables store
+// rows alike (the usual case, and fast), else their values as texts; the numbers are the
+// rows' places in the table.
+struct Filas {
+  struct Fila {
+    std::uint32_t numero;  // its number in the table
+    std::uint32_t vez;     // it is the vez-th row of its key, from 0
+    std::string clave;
+    std::string contenido;
+  };
+  std::vector<Fila> enOrden;
+  TextMap<std::vector<std::uint32_t>> porClave;  // each key's rows, by place in enOrden
+};
+Filas filasDe(Table& t, const std::vector<std::string_view>& clave, bool enBytes,
+              const std::vector<std::string>& campos) {
+  Filas f;
+  f.porClave.reserve(t.rowCount());
+  f.enOrden.reserve(t.rowCount());
   for (t.first(); !t.eof(); t.next()) {
+    Filas::Fila fila{static_cast<std::uint32_t>(t.rowNumber()), 0, {}, {}};
+    for (std::string_view c : clave) {
+      if (t.hasField(c)) fila.clave += t.text(c);
+      fila.clave += '\x1f';
+    }
     if (enBytes) {
-      ++filas.tryEmplace(t.rowBytes(), 0);
-      continue;
+      fila.contenido = t.rowBytes();
+    } else {
+      for (const std::string& c : campos) {
+        if (t.hasField(c)) fila.contenido += t.text(c);
+        fila.contenido += '\x1f';
+      }
     }
-    std::string fila;
-    for (const std::string& c : campos) {
-      if (t.hasField(c)) fila += t.text(c);
-      fila += '\x1f';
-    }
-    ++filas.tryEmplace(textos.emplace_back(std::move(fila)), 0);
+    auto& mismas = f.porClave.tryEmplace(fila.clave, {});
+    fila.vez = static_cast<std::uint32_t>(mismas.size());
+    mismas.push_back(static_cast<std::uint32_t>(f.enOrden.size()));
+    f.enOrden.push_back(std::move(fila));
   }
-  return filas;
+  return f;
 }
 
-std::size_t sinPareja(const Filas& de, const Filas& en) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < de.size(); ++i) {
-    const std::size_t* otra = en.find(de.keyAt(i));
-    const std::size_t hay = otra ? *otra : 0;
-    if (de.valueAt(i) > hay) n += de.valueAt(i) - hay;
-  }
-  return n;
+// The row of `otras` that is the same as `fila` (its key's row of the same turn); nullptr
+// when there is none.
+const Filas::Fila* pareja(const Filas::Fila& fila, const Filas& otras) {
+  const auto* mismas = otras.porClave.find(fila.clave);
+  if (!mismas || fila.vez >= mismas->size()) return nullptr;
+  return &otras.enOrden[(*mismas)[fila.vez]];
 }
+
+// What a row is called in the user's words, table by table: a subject, teacher, room or
+// group by its name, a period by its day, number and times, a session by its subject,
+// group and teacher as its own set names them (what it lacks left out).
+class NombresDeFilas {
+ public:
+  NombresDeFilas(const std::filesystem::path& dir, std::string_view tabla, Table& t)
+      : tabla_(tabla), t_(t) {
+    if (tabla != "ASIGT") return;
+    if (auto m = abrir(dir, "ASIGNOMT")) materias_ = nombresPorCodigo(*m, "COD", "NOMBRE");
+    if (auto g = abrir(dir, "GRUPOST")) grupos_ = nombresPorCodigo(*g, "ABREV", "DESCRIP");
+    if (auto p = abrir(dir, "PROFT")) profesores_ = nombresPorCodigo(*p, "ABREV", "NOMBRE");
+  }
+  // The row of that number, or its code when the table names none.
+  std::string de(std::size_t numero) {
+    if (!t_.goToRow(numero)) return {};
+    const auto campo = [&](std::string_view c) { return t_.hasField(c) ? t_.text(c) : ""; };
+    const auto primero = [](std::string a, std::string b) { return a.empty() ? b : a; };
+    if (tabla_ == "ASIGNOMT" || tabla_ == "PROFT" || tabla_ == "AULAT") {
+      return primero(campo("NOMBRE"), primero(campo("COD"), campo("ABREV")));
+    }
+    if (tabla_ == "GRUPOST") return primero(campo("DESCRIP"), campo("ABREV"));
+    if (tabla_ == "DIASHORAST") {
+      return campo("TEXTODIA") + " " + campo("HORA") + "ª (" + campo("HORADESDE") + "–" +
+             campo("HORAHASTA") + "), marco " + campo("MARCOXML");
+    }
+    const auto nombre = [](const TextMap<std::string>& m, const std::string& codigo) {
+      const std::string* n = m.find(codigo);
+      return n && !n->empty() ? *n : codigo;
+    };
+    std::string s;
+    for (const std::string& parte :
+         {nombre(materias_, campo("CASIG")), nombre(grupos_, campo("CGRUP")),
+          nombre(profesores_, campo("CPROF"))}) {
+      if (!parte.empty()) s += (s.empty() ? "" : ", ") + parte;
+    }
+    return s;
+  }
+
+ private:
+  std::string_view tabla_;
+  Table& t_;
+  TextMap<std::string> materias_, grupos_, profesores_;
+};
 
 // The first name each code gives in the table.
 TextMap<std::string> nombresPorCodigo(Table& t, std::string_view codigo, std::string_view nombre) {
@@ -87,6 +162,46 @@ TextMap<bool> nombresDe(Table& t, std::string_view campo) {
   return s;
 }
 
+// At most this many rows of each kind are named, for the details; the summary names the
+// first few of them.
+constexpr std::size_t kNombrados = 100;
+
+void nombrar(std::vector<std::string>& nombres, NombresDeFilas& n, const Filas::Fila& fila) {
+  if (nombres.size() < kNombrados) nombres.push_back(n.de(fila.numero));
+}
+
+// Counts and names the rows new, removed and changed between the two tables.
+void compararFilas(const fs::path& anteriores, const fs::path& nuevas, const std::string& tabla,
+                   Table& antes, Table& ahora, FilasCambiadas& f) {
+  std::vector<std::string> campos;
+  for (const dbase::Field* campo : ahora.fields()) campos.push_back(campo->name);
+  const bool enBytes = antes.sameLayoutAs(ahora);
+  std::vector<std::string_view> clave;
+  for (const Clave& k : kClaves) {
+    if (k.tabla == tabla) clave = k.campos;
+  }
+  const Filas filasAhora = filasDe(ahora, clave, enBytes, campos);
+  const Filas filasAntes = filasDe(antes, clave, enBytes, campos);
+  NombresDeFilas nombresAhora(nuevas, tabla, ahora);
+  NombresDeFilas nombresAntes(anteriores, tabla, antes);
+  f.antes = antes.rowCount();
+  for (const Filas::Fila& fila : filasAhora.enOrden) {
+    const Filas::Fila* vieja = pareja(fila, filasAntes);
+    if (!vieja) {
+      ++f.nuevas;
+      nombrar(f.nombresNuevas, nombresAhora, fila);
+    } else if (vieja->contenido != fila.contenido) {
+      ++f.cambiadas;
+      nombrar(f.nombresCambiadas, nombresAhora, fila);
+    }
+  }
+  for (const Filas::Fila& fila : filasAntes.enOrden) {
+    if (pareja(fila, filasAhora)) continue;
+    ++f.quitadas;
+    nombrar(f.nombresQuitadas, nombresAntes, fila);
+  }
+}
+
 }  // namespace
 
 bool ComparacionConAnteriores::deOtroCentro() const {
@@ -95,33 +210,37 @@ bool ComparacionConAnteriores::deOtroCentro() const {
 
 bool ComparacionConAnteriores::sinCambios() const {
   return habiaTablas && std::all_of(filas.begin(), filas.end(), [](const FilasCambiadas& f) {
-           return f.nuevas == 0 && f.quitadas == 0;
+           return f.nuevas == 0 && f.quitadas == 0 && f.cambiadas == 0;
          });
+}
+
+bool ComparacionConAnteriores::cambiaLoQueSeResuelve() const {
+  // A code new or gone changes what the solution names; a row changed under the same code
+  // matters in the tables the planner places lessons with, not in a renamed teacher.
+  return std::any_of(filas.begin(), filas.end(), [](const FilasCambiadas& f) {
+    const bool seColoca =
+        f.tabla == "ASIGT" || f.tabla == "DIASHORAST" || f.tabla == "AULAT" || f.tabla == "GRUPOST";
+    return f.nuevas > 0 || f.quitadas > 0 || (seColoca && f.cambiadas > 0);
+  });
 }
 
 ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const fs::path& nuevas,
                                                const std::vector<std::string>& tablas) {
   ComparacionConAnteriores c;
+  c.haySolucion = findTableFile(anteriores, "SOLUC").has_value();
   for (const std::string& tabla : tablas) {
     std::optional<Table> antes = abrir(anteriores, tabla);
     std::optional<Table> ahora = abrir(nuevas, tabla);
     if (antes) c.habiaTablas = true;
     if (!ahora) continue;
-    FilasCambiadas f{tabla};
+    FilasCambiadas f;
+    f.tabla = tabla;
     if (!antes) {
       f.nuevas = ahora->rowCount();
       c.filas.push_back(std::move(f));
       continue;
     }
-    std::vector<std::string> campos;
-    for (const dbase::Field* campo : ahora->fields()) campos.push_back(campo->name);
-    const bool enBytes = antes->sameLayoutAs(*ahora);
-    std::vector<std::string> textosAhora, textosAntes;  // what the rows' views point into
-    const Filas filasAhora = filasDe(*ahora, enBytes, campos, textosAhora);
-    const Filas filasAntes = filasDe(*antes, enBytes, campos, textosAntes);
-    f.antes = antes->rowCount();
-    f.nuevas = sinPareja(filasAhora, filasAntes);
-    f.quitadas = sinPareja(filasAntes, filasAhora);
+    compararFilas(anteriores, nuevas, tabla, *antes, *ahora, f);
     c.filas.push_back(std::move(f));
     for (const CampoDeCodigo& k : kCodigos) {
       if (k.tabla != tabla) continue;
@@ -152,14 +271,39 @@ ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const
   return c;
 }
 
+namespace {
+
+// The first names, as the summary shows them: («a», «b», …).
+std::string primeros(const std::vector<std::string>& nombres, std::size_t cuantos) {
+  constexpr std::size_t kEnElResumen = 2;
+  std::string s;
+  for (std::size_t i = 0; i < nombres.size() && i < kEnElResumen; ++i) {
+    s += (i == 0 ? " («" : ", «") + nombres[i] + "»";
+  }
+  if (s.empty()) return s;
+  return s + (cuantos > kEnElResumen ? ", …)" : ")");
+}
+
+}  // namespace
+
 std::string filasEnPalabras(const FilasCambiadas& f, std::size_t ahora) {
   std::string s = plural(ahora, "fila", "filas");
-  if (f.nuevas == 0 && f.quitadas == 0) return s + ", como antes";
+  if (f.nuevas == 0 && f.quitadas == 0 && f.cambiadas == 0) return s + ", como antes";
   if (f.antes == 0 && f.quitadas == 0) return s;
+  std::vector<std::string> partes;
+  if (f.nuevas > 0) {
+    partes.push_back(plural(f.nuevas, "nueva", "nuevas") + primeros(f.nombresNuevas, f.nuevas));
+  }
+  if (f.quitadas > 0) {
+    partes.push_back(plural(f.quitadas, "quitada", "quitadas") +
+                     primeros(f.nombresQuitadas, f.quitadas));
+  }
+  if (f.cambiadas > 0) {
+    partes.push_back(plural(f.cambiadas, "cambiada", "cambiadas") +
+                     primeros(f.nombresCambiadas, f.cambiadas));
+  }
   s += ": ";
-  if (f.nuevas > 0) s += plural(f.nuevas, "nueva", "nuevas");
-  if (f.nuevas > 0 && f.quitadas > 0) s += ", ";
-  if (f.quitadas > 0) s += plural(f.quitadas, "quitada", "quitadas");
+  for (std::size_t i = 0; i < partes.size(); ++i) s += (i == 0 ? "" : "; ") + partes[i];
   return s;
 }
 
@@ -169,8 +313,8 @@ std::vector<std::string> avisosDeLaComparacion(const ComparacionConAnteriores& c
     avisos.push_back(
         "Las tablas que se han reemplazado parecen de otro centro o de otro curso: de sus " +
         std::to_string(c.nombresAnteriores) + " asignaturas, profesores y grupos, solo " +
-        std::to_string(c.nombresComunes) +
-        " están en el documento exportado. Si no era lo que quería, use «Restaurar las tablas "
+        plural(c.nombresComunes, "está", "están") +
+        " en el documento exportado. Si no era lo que quería, use «Restaurar las tablas "
         "anteriores».");
   }
   if (!c.codigos.empty() && !c.deOtroCentro()) {
@@ -190,6 +334,11 @@ std::vector<std::string> avisosDeLaComparacion(const ComparacionConAnteriores& c
         "lo que nombran ahora: revíselo en Dalmerin antes de resolver el horario, o use "
         "«Restaurar las tablas anteriores».");
   }
+  if (c.haySolucion && (!c.habiaTablas || c.cambiaLoQueSeResuelve())) {
+    avisos.push_back(
+        "La solución del planificador que hay en la carpeta es de las tablas de antes, no de "
+        "estas: resuelva el horario en Dalmerin con las tablas nuevas antes de importar.");
+  }
   return avisos;
 }
 
@@ -198,6 +347,21 @@ std::vector<std::string> codigosEnPalabras(const ComparacionConAnteriores& c) {
   for (const CodigoCambiado& k : c.codigos) {
     lineas.push_back("Código " + k.codigo + " de " + k.tabla + ": era «" + k.antes +
                      "» y ahora es «" + k.ahora + "».");
+  }
+  for (const FilasCambiadas& f : c.filas) {
+    if (f.antes == 0 && f.quitadas == 0) continue;  // no earlier table to tell from
+    for (const auto& [nombres, cuantos, que] :
+         {std::tuple{&f.nombresNuevas, f.nuevas, "nueva"},
+          std::tuple{&f.nombresQuitadas, f.quitadas, "quitada"},
+          std::tuple{&f.nombresCambiadas, f.cambiadas, "cambiada"}}) {
+      for (const std::string& n : *nombres) {
+        lineas.push_back(f.tabla + ", fila " + que + ": «" + n + "».");
+      }
+      if (cuantos > nombres->size()) {
+        lineas.push_back(f.tabla + ": y " + std::to_string(cuantos - nombres->size()) + " filas " +
+                         que + "s más.");
+      }
+    }
   }
   return lineas;
 }

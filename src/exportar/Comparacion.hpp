@@ -12,11 +12,18 @@
 
 namespace vestran {
 
+// A row is the same row in both tables when its key is (the code of a subject, teacher,
+// room or group; a frame's day and period; a session's identifier): then it is unchanged
+// or changed; a key of one table only is a row new or removed.
 struct FilasCambiadas {
   std::string tabla;
-  std::size_t antes = 0;     // rows of the table replaced (0 when there was none)
-  std::size_t nuevas = 0;    // rows the new table has and the earlier did not
-  std::size_t quitadas = 0;  // rows the earlier table had and the new one does not
+  std::size_t antes = 0;      // rows of the table replaced (0 when there was none)
+  std::size_t nuevas = 0;     // rows the new table has and the earlier did not
+  std::size_t quitadas = 0;   // rows the earlier table had and the new one does not
+  std::size_t cambiadas = 0;  // rows of both, with another content
+  // Each of those rows by name ("Música", "1º ESO A", "Música, 1º A, García"), in table
+  // order, the new ones' as the new table names them.
+  std::vector<std::string> nombresNuevas, nombresQuitadas, nombresCambiadas;
 };
 
 // A code of a planner table that names something else than it did.
@@ -41,6 +48,11 @@ struct ComparacionConAnteriores {
   bool deOtroCentro() const;
   // The new tables hold the same rows as those they replace, table by table.
   bool sinCambios() const;
+  // Whether a table the planner solves the timetable with (sessions, periods, rooms,
+  // groups) changed: a solution of the tables replaced is then no longer theirs.
+  bool cambiaLoQueSeResuelve() const;
+  // Whether the folder holds a solution of the planner (of the tables replaced).
+  bool haySolucion = false;
 };
 
 // Compares the tables `tablas` of `nuevas` with those of `anteriores`. A table that cannot
@@ -50,10 +62,11 @@ ComparacionConAnteriores compararConAnteriores(const std::filesystem::path& ante
                                                const std::vector<std::string>& tablas);
 
 // The changes in the user's words: one line per table that changed, for the summary's
-// figures ("30 filas: 3 nuevas, 1 quitada"), and the warnings to show in red.
+// figures ("30 filas: 1 nueva («Música y Danza»), 1 quitada («Música»)", the first few
+// named), and the warnings to show in red.
 std::string filasEnPalabras(const FilasCambiadas& f, std::size_t ahora);
 std::vector<std::string> avisosDeLaComparacion(const ComparacionConAnteriores& c);
-// Every changed code, one a line, for the details.
+// Every changed code and every row new, removed or changed, one a line, for the details.
 std::vector<std::string> codigosEnPalabras(const ComparacionConAnteriores& c);
 
 }  // namespace vestran
