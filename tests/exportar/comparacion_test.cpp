@@ -103,8 +103,9 @@ TEST(Comparacion, NamesTheRowsNewRemovedAndChangedAndWhenThePlannerMustSolveAgai
     }
     const bool resolver =
         std::any_of(resumen.avisos.begin(), resumen.avisos.end(), [](const std::string& a) {
-          return a.starts_with("La solución del planificador que hay en la carpeta es de las "
-                               "tablas de antes");
+          return a.starts_with(
+              "La solución del planificador que hay en la carpeta es de las "
+              "tablas de antes");
         });
     EXPECT_EQ(resolver, caso.resolverDeNuevo);
     EXPECT_EQ(r.anterioresConservadas, caso.cifras.empty());
@@ -124,9 +125,10 @@ TEST(Comparacion, NamesAtMostAHundredRowsOfAKindAndCountsTheRest) {
   EXPECT_EQ(resumir(r).cifras.front().second,
             "120 filas: 120 nuevas («M10», «M11», …); 10 quitadas («M0», «M1», …)");
   const auto detalles = detallesParaElUsuario(r);
-  EXPECT_EQ(std::count_if(detalles.begin(), detalles.end(),
-                          [](const std::string& d) { return d.starts_with("ASIGNOMT, fila nueva"); }),
-            100);
+  EXPECT_EQ(
+      std::count_if(detalles.begin(), detalles.end(),
+                    [](const std::string& d) { return d.starts_with("ASIGNOMT, fila nueva"); }),
+      100);
   EXPECT_NE(std::find(detalles.begin(), detalles.end(), "ASIGNOMT: y 20 filas nuevas más."),
             detalles.end());
 }

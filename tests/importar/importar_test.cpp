@@ -301,9 +301,9 @@ TEST_F(Importar, AFolderAtTheResultsNameIsLeftAndSaidWhatToDo) {
     importar();
     ADD_FAILURE() << "written";
   } catch (const DocumentError& e) {
-    EXPECT_NE(std::string(e.what()).find("Hay una carpeta con ese nombre: cámbiela de nombre o "
-                                         "muévala, y vuelva a intentarlo.\nNo se ha escrito ningún "
-                                         "archivo."),
+    EXPECT_NE(std::string(e.what()).find(": hay una carpeta con ese nombre.\nCámbiela de nombre "
+                                         "o muévala, y vuelva a intentarlo.\nNo se ha escrito "
+                                         "ningún archivo."),
               std::string::npos)
         << e.what();
   }

@@ -65,6 +65,39 @@ TEST(Document, ReadsTheSameTextsFromEveryEncodingAndSavesBackInIt) {
   EXPECT_EQ(Document::load(dir / "latin1.xml").root().text(), "Año Á");
 }
 
+// A character the document's encoding lacks is written as a character reference, and
+// every character after it as it was, whichever converter the encoding goes through.
+TEST(Document, ACharacterTheEncodingLacksBecomesAReferenceAndTheRestStaysRight) {
+  const std::string texto = "\u0218tefan \U0001F600 ñ € あ <&>";
+  struct Case {
+    const char* encoding;
+    std::string written;  // the text in the saved bytes
+  } cases[] = {
+      {"ISO-8859-1", "&#536;tefan &#128512; \xF1 &#8364; &#12354; &lt;&amp;&gt;"},
+      {"windows-1252", "&#536;tefan &#128512; \xF1 \x80 &#12354; &lt;&amp;&gt;"},
+      {"ISO-8859-15", "&#536;tefan &#128512; \xF1 \xA4 &#12354; &lt;&amp;&gt;"},
+      {"Shift_JIS", "&#536;tefan &#128512; &#241; &#8364; \x82\xA0 &lt;&amp;&gt;"},
+      {"EUC-JP", "&#536;tefan &#128512; \x8F\xAB\xD0 &#8364; \xA4\xA2 &lt;&amp;&gt;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const std::string declaration =
+        std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>\n";
+    Document d = Document::parse(declaration + "<datosGHC/>");
+    ASSERT_FALSE(d.empty());
+    d.root().appendElement("a").setText(texto);
+    const std::string saved = d.serialize();
+    EXPECT_EQ(saved, declaration + "<datosGHC><a>" + c.written + "</a></datosGHC>\n");
+    EXPECT_EQ(Document::parse(saved).root().child("a").text(), texto);
+  }
+  // Far longer than one piece of the converter's, cut anywhere.
+  std::string largo;
+  for (int i = 0; i < 40000; ++i) largo += i % 7 == 0 ? "ñ😀" : "あa";
+  Document d = Document::parse("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<datosGHC/>");
+  d.root().appendElement("a").setText(largo);
+  EXPECT_EQ(Document::parse(d.serialize()).root().child("a").text(), largo);
+}
+
 TEST(Document, TextsComeOutInNormalFormC) {
   Document d = Document::parse("<a x=\"Mu&#x301;sica\">Mu\xCC\x81sica</a>");
   EXPECT_EQ(d.root().text(), "Música");

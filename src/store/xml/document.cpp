@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "comun/Mensajes.hpp"
@@ -20,6 +21,7 @@
 #include "store/os/replacing.hpp"
 #include "store/os/temporaries.hpp"
 #include "store/text.hpp"
+#include "store/xml/detail/icu_output.hpp"
 #include "store/xml/detail/normal_form.hpp"
 #include "store/xml/detail/parse_guard.hpp"
 #include "store/xml/detail/source_form.hpp"
@@ -316,6 +318,22 @@ std::string Document::serialize() const {
   std::string out;
   if (!doc_) return out;
   if (source_.utf8Bom) out = "\xEF\xBB\xBF";
+  if (source_.declaration && !source_.encoding.empty() &&
+      !detail::convertedByLibxml2(source_.encoding)) {
+    // Written through ICU as a whole, under a declaration that names the encoding.
+    std::optional<detail::IcuOutput> icu;
+    try {
+      icu.emplace(source_.encoding, out);
+    } catch (const std::invalid_argument&) {
+      throw DocumentError("No se puede escribir el documento en " + source_.encoding);
+    }
+    xmlOutputBuffer* buffer = icu->buffer();
+    if (!buffer) throw std::bad_alloc();
+    if (xmlSaveFileTo(buffer, doc_.get(), source_.encoding.c_str()) < 0) {
+      throw DocumentError("No se pudo preparar el documento XML para guardarlo");
+    }
+    return out;
+  }
   const int options = source_.declaration ? 0 : XML_SAVE_NO_DECL;
   std::unique_ptr<xmlSaveCtxt, CloseSaveContext> save(
       xmlSaveToIO(appendToString, closeNothing, &out,
@@ -346,6 +364,16 @@ void Document::saveBytes(const std::filesystem::path& path,
     os::writeFileAtomically(path, pieces, os::AtLink::replace);
   } catch (const os::FileError& e) {
     const auto c = e.code().default_error_condition();
+    // Windows refuses to put a file in a folder's place as it refuses what is not allowed.
+    std::error_code ec;
+    if (c == std::errc::is_a_directory ||
+        std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
+      throw DocumentError(
+          parrafos({"No se pudo guardar el documento " + os::pathForUser(path) +
+                        ": hay una carpeta con ese nombre.",
+                    "Cámbiela de nombre o muévala, y vuelva a intentarlo.", kNingunArchivoEscrito}),
+          {.file = path, .cause = e.code()});
+    }
     const bool denied = c == std::errc::permission_denied ||
                         c == std::errc::operation_not_permitted ||
                         c == std::errc::read_only_file_system;
@@ -355,10 +383,7 @@ void Document::saveBytes(const std::filesystem::path& path,
                   denied ? "Copie el documento de Colmeda a una carpeta suya en la que pueda "
                            "escribir (por ejemplo, Documentos) y elíjalo allí."
                   : os::isDiskFull(e.code()) ? "Libere espacio en el disco y vuelva a intentarlo."
-                  : c == std::errc::is_a_directory
-                      ? "Hay una carpeta con ese nombre: cámbiela de nombre o muévala, y vuelva a "
-                        "intentarlo."
-                      : kCompruebeElDisco,
+                                             : kCompruebeElDisco,
                   kNingunArchivoEscrito}),
         {.file = path, .cause = e.code()});
   }

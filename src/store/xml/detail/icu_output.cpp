@@ -1,0 +1,127 @@
+#include "store/xml/detail/icu_output.hpp"
+
+#include <libxml/encoding.h>
+#include <libxml/xmlIO.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace vestran::detail {
+
+namespace {
+
+// libxml2's output functions take no context: the converter of the one document being
+// written on this thread.
+thread_local UConverter* tConverter = nullptr;
+
+// The most bytes one character can take written: a character reference ("&#1114111;")
+// with the shifts of a stateful encoding around it.
+constexpr int kMostPerCharacter = 16;
+
+// Converts the whole characters of `in` that fit in `out`; libxml2 calls again with the
+// rest, and with none (in == nullptr) when the buffer is created.
+int convertToDocument(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+  if (!in || !tConverter) {
+    *outlen = 0;
+    if (inlen) *inlen = 0;
+    return in ? -3 : 0;
+  }
+  char* target = reinterpret_cast<char*>(out);
+  char* const end = target + *outlen;
+  const int32_t length = *inlen;
+  int32_t i = 0;
+  UChar units[256];
+  while (i < length) {
+    // A run of whole characters whose conversion surely fits what is left of `out`.
+    const int32_t room = static_cast<int32_t>((end - target) / kMostPerCharacter);
+    const int32_t most = std::min<int32_t>(room, 128);
+    int32_t count = 0;
+    int32_t next = i;
+    while (next < length && count < most) {
+      const int32_t lead = next;
+      UChar32 c;
+      U8_NEXT(in, next, length, c);
+      if (c < 0) {
+        // A character cut at the end of this piece comes whole with the next.
+        if (lead + U8_COUNT_TRAIL_BYTES(in[lead]) + 1 > length) {
+          next = lead;
+          break;
+        }
+        *inlen = i;
+        *outlen = static_cast<int>(target - reinterpret_cast<char*>(out));
+        return -2;
+      }
+      U16_APPEND_UNSAFE(units, count, c);
+    }
+    if (next == i) break;  // no room, or only a cut character left
+    const UChar* source = units;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_fromUnicode(tConverter, &target, end, &source, units + count, nullptr, false, &status);
+    if (U_FAILURE(status)) {
+      *inlen = i;
+      *outlen = static_cast<int>(target - reinterpret_cast<char*>(out));
+      return -3;
+    }
+    i = next;
+  }
+  *inlen = i;
+  *outlen = static_cast<int>(target - reinterpret_cast<char*>(out));
+  return i < length && (end - target) < kMostPerCharacter ? -1 : 0;
+}
+
+int appendTo(void* context, const char* buffer, int length) {
+  static_cast<std::string*>(context)->append(buffer, static_cast<std::size_t>(length));
+  return length;
+}
+
+int closeNothing(void*) { return 0; }
+
+}  // namespace
+
+bool convertedByLibxml2(std::string_view encoding) {
+  switch (xmlParseCharEncoding(std::string(encoding).c_str())) {
+    case XML_CHAR_ENCODING_UTF8:
+    case XML_CHAR_ENCODING_UTF16LE:
+    case XML_CHAR_ENCODING_UTF16BE:
+    case XML_CHAR_ENCODING_8859_1:
+    case XML_CHAR_ENCODING_ASCII:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void IcuOutput::Close::operator()(UConverter* c) const { ucnv_close(c); }
+
+IcuOutput::IcuOutput(std::string_view encoding, std::string& out) : out_(out) {
+  UErrorCode status = U_ZERO_ERROR;
+  converter_.reset(ucnv_open(std::string(encoding).c_str(), &status));
+  if (U_SUCCESS(status)) {
+    ucnv_setFromUCallBack(converter_.get(), UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC,
+                          nullptr, nullptr, &status);
+  }
+  if (U_FAILURE(status)) throw std::invalid_argument("unknown encoding");
+  tConverter = converter_.get();
+}
+
+IcuOutput::~IcuOutput() { tConverter = nullptr; }
+
+_xmlOutputBuffer* IcuOutput::buffer() {
+  // A handler of libxml2's own kind with only an output function: libxml2 neither frees
+  // it nor looks for it by name, so documents read in this encoding keep their reader.
+  static xmlCharEncodingHandler handler = [] {
+    xmlCharEncodingHandler h;
+    std::memset(&h, 0, sizeof h);
+    h.name = const_cast<char*>("vestran-icu");
+    h.output = convertToDocument;
+    return h;
+  }();
+  return xmlOutputBufferCreateIO(appendTo, closeNothing, &out_, &handler);
+}
+
+}  // namespace vestran::detail
