@@ -79,6 +79,11 @@ VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
   negrita.setBold(true);
   horas->setFont(negrita);
   capa->addWidget(horas);
+  descuadradas = new QLabel(this);
+  descuadradas->setWordWrap(true);
+  descuadradas->setStyleSheet(QStringLiteral("color: #b00000;"));
+  descuadradas->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  capa->addWidget(descuadradas);
 
   semanas = new QTabWidget(this);
   capa->addWidget(semanas, 1);
@@ -183,6 +188,21 @@ void VentanaHorario::mostrar(Vista v, std::size_t ficha) {
   horas->setToolTip(faltan ? QStringLiteral("Las horas colocadas no son las que piden sus "
                                             "sesiones: revise el horario en Dalmerin.")
                            : QString());
+  // The sessions behind a red count, the first few here; all of them on the printed page.
+  constexpr std::size_t kAqui = 4;
+  const std::vector<std::string> sinCuadrar = sesionesDescuadradasDe(horario_, v, ficha);
+  QString texto = desde(std::string(kSesionesDescuadradas));
+  for (std::size_t i = 0; i < sinCuadrar.size() && i < kAqui; ++i) {
+    texto += (i == 0 ? QStringLiteral(" ") : QStringLiteral("; ")) + desde(sinCuadrar[i]);
+  }
+  if (sinCuadrar.size() > kAqui) {
+    texto += QStringLiteral("; y %1 más (todas en «Guardar para imprimir…»).")
+                 .arg(sinCuadrar.size() - kAqui);
+  } else {
+    texto += QStringLiteral(".");
+  }
+  descuadradas->setText(texto);
+  descuadradas->setVisible(!sinCuadrar.empty());
   semanas->clear();
   for (const Semana& s : horario_.semanas(v, ficha)) {
     const MarcoDelHorario& marco = horario_.marcos()[s.marco];
@@ -200,7 +220,7 @@ void VentanaHorario::mostrar(Vista v, std::size_t ficha) {
     t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     t->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     for (std::size_t h = 0; h < marco.horas.size(); ++h) {
-      const bool lectiva = marco.horas[h].tipo.empty() || marco.horas[h].tipo == "Lectiva";
+      const bool lectiva = marco.horas[h].lectiva();
       for (std::size_t d = 0; d < marco.dias.size(); ++d) {
         QStringList lineas;
         bool choque = false;

@@ -40,12 +40,13 @@ class VentanaHorario : public QDialog {
   void guardarParaImprimir(const std::vector<FichaElegida>& fichas, const QString& nombre);
 
   const Horario& horario() const { return horario_; }
-  QComboBox* vista = nullptr;     // Grupos, Profesores, Aulas
-  QComboBox* nombre = nullptr;    // whose week; editable, to type and find
-  QLabel* horas = nullptr;        // "1º ESO A: 28 de 30 horas"
-  QTabWidget* semanas = nullptr;  // one grid a frame
-  QLabel* problemas = nullptr;    // in red: how many clashes and lessons with problems
-  QListWidget* lista = nullptr;   // them, one a line
+  QComboBox* vista = nullptr;      // Grupos, Profesores, Aulas
+  QComboBox* nombre = nullptr;     // whose week; editable, to type and find
+  QLabel* horas = nullptr;         // "1º ESO A: 28 de 30 horas"
+  QLabel* descuadradas = nullptr;  // in red: its sessions that miss their hours
+  QTabWidget* semanas = nullptr;   // one grid a frame
+  QLabel* problemas = nullptr;     // in red: how many clashes and lessons with problems
+  QListWidget* lista = nullptr;    // them, one a line
   QPushButton* imprimir = nullptr;
   QPushButton* cerrar = nullptr;
   // The grid of the first week shown.

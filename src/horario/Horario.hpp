@@ -5,8 +5,8 @@
 // from the result alone (its <horario> joined to its own sessions, subjects, teachers,
 // rooms, groups and time frames), so that it works on any result, also one written on
 // another machine. Says what the secretary must check before sending it back: the hours
-// placed against those each group and teacher asks for, lessons whose session, frame or
-// room the document does not have, and clashes.
+// placed against those each group and teacher asks for and the sessions that miss them,
+// lessons whose session, frame or room the document does not have, and clashes.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +30,8 @@ struct HoraDelMarco {
   std::string entrada;  // "08:30", as the first day that has this period gives it
   std::string salida;
   std::string tipo;  // "Lectiva", "Recreo", …
+  // Whether lessons are taught in it: a period of no kind is one.
+  bool lectiva() const { return tipo.empty() || tipo == "Lectiva"; }
 };
 
 struct MarcoDelHorario {
@@ -72,6 +74,18 @@ struct Ficha {
   std::optional<int> horasPedidas;   // what its sessions ask for (numSesiones); none for rooms
   int horasColocadas = 0;            // its lessons placed with a session
   std::vector<std::size_t> clases;   // its lessons, in document order
+  // Its sessions whose lessons are not the hours they ask for, in sesionesDescuadradas()
+  // and in document order; a room's are those with a lesson in it.
+  std::vector<std::uint32_t> descuadradas;
+};
+
+// A session that has more or fewer lessons in the timetable than the hours it asks for.
+struct SesionDescuadrada {
+  std::uint32_t materia = 0;  // in the timetable's texts
+  std::optional<std::uint32_t> grupo;
+  std::optional<std::uint32_t> profesor;
+  int colocadas = 0;
+  int pedidas = 0;
 };
 
 // The week of a ficha in one frame: a cell per period and day, each with its lessons.
@@ -107,17 +121,26 @@ class Horario {
 
   const std::vector<Choque>& choques() const { return choques_; }
   bool enChoque(std::size_t clase) const { return enChoque_[clase]; }
-  // A clash in words: who, when, and the lessons.
+  // A clash in words: who, when as the grid says it, and the lessons.
   std::string enPalabras(const Choque& choque) const;
   // Lessons whose session, frame or room the document does not have, or that stand on a
-  // period their frame lacks: one line each, in words, with the line of the document.
+  // period their frame lacks: one line each, in words.
   const std::vector<std::string>& problemas() const { return problemas_; }
   // The lessons the problems are about, in document order.
   const std::vector<std::size_t>& clasesConProblemas() const { return conProblemas_; }
-  // A lesson in words: "Matemáticas, 1º ESO A, García López, Juana, el lunes a la hora 1".
+  // A lesson in words: "Matemáticas, 1º ESO A, García López, Juana, el lunes, 1ª
+  // 08:30–09:25".
   std::string enPalabras(const ClaseDelHorario& clase) const;
+  // When a lesson is, as the grid shows it: "el lunes, 3ª 10:20–11:15", and the frame's
+  // name when the timetable has several ("…, «Mañana»").
+  std::string cuando(const ClaseDelHorario& clase) const;
+
+  const std::vector<SesionDescuadrada>& sesionesDescuadradas() const { return descuadradas_; }
+  // "Música, 1º ESO A, García López, Juana: 2 de 3 horas".
+  std::string enPalabras(const SesionDescuadrada& sesion) const;
 
  private:
+  class Construccion;
   static std::size_t indice(Vista v) { return static_cast<std::size_t>(v); }
   std::string nombre_;
   std::filesystem::path archivo_;
@@ -129,6 +152,7 @@ class Horario {
   std::vector<std::string> textos_;  // the lessons' texts; textos_[0] is ""
   std::vector<std::string> problemas_;
   std::vector<std::size_t> conProblemas_;
+  std::vector<SesionDescuadrada> descuadradas_;
 };
 
 // "lunes" … "domingo" for 0 … 6; "día N" otherwise.

@@ -39,6 +39,14 @@ std::string horasDeFicha(const Ficha& f) {
   return plural(n, "hora", "horas");
 }
 
+std::vector<std::string> sesionesDescuadradasDe(const Horario& h, Vista vista, std::size_t ficha) {
+  std::vector<std::string> lineas;
+  for (std::uint32_t s : h.fichas(vista)[ficha].descuadradas) {
+    lineas.push_back(h.enPalabras(h.sesionesDescuadradas()[s]));
+  }
+  return lineas;
+}
+
 std::string diaConMayuscula(std::int32_t dia) {
   std::string d = nombreDelDia(dia);
   if (!d.empty() && d[0] >= 'a' && d[0] <= 'z') d[0] = static_cast<char>(d[0] - 'a' + 'A');
@@ -48,7 +56,7 @@ std::string diaConMayuscula(std::int32_t dia) {
 std::string etiquetaDeHora(const HoraDelMarco& hora) {
   std::string s = std::to_string(hora.indice) + "ª";
   if (!hora.entrada.empty()) s += " " + hora.entrada + "–" + hora.salida;
-  if (!hora.tipo.empty() && hora.tipo != "Lectiva") s += " " + hora.tipo;
+  if (!hora.lectiva()) s += " " + hora.tipo;
   return s;
 }
 
@@ -57,6 +65,9 @@ std::string semanaEnTexto(const Horario& h, Vista vista, std::size_t ficha, std:
   const Ficha& f = h.fichas(vista)[ficha];
   const std::vector<Semana> semanas = h.semanas(vista, ficha);
   out += tituloDeFicha(h, vista, ficha) + ": " + horasDeFicha(f) + "\n";
+  const std::vector<std::string> descuadradas = sesionesDescuadradasDe(h, vista, ficha);
+  if (!descuadradas.empty()) out += std::string(kSesionesDescuadradas) + "\n";
+  for (const std::string& d : descuadradas) out += "  " + d + "\n";
   if (semanas.empty()) return out + "  (no tiene clases en el horario)\n";
   const std::size_t primera = 22;
   for (const Semana& s : semanas) {
@@ -111,6 +122,8 @@ std::vector<std::string> resumenDelHorario(const Horario& h) {
       const bool faltan = f.horasPedidas && f.horasColocadas != *f.horasPedidas;
       l.push_back("  " + tituloDeFicha(h, vista, i) + ": " + horasDeFicha(f) +
                   (faltan ? "  <- no coinciden" : ""));
+      if (vista == Vista::aulas) continue;  // a room's are its groups' and teachers'
+      for (const std::string& d : sesionesDescuadradasDe(h, vista, i)) l.push_back("    " + d);
     }
   }
   l.push_back("Choques: " + std::to_string(h.choques().size()));

@@ -4,6 +4,7 @@
 // timetable's summary (the CLI and the window).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "horario/Horario.hpp"
@@ -14,6 +15,13 @@ namespace vestran {
 std::string tituloDeFicha(const Horario& horario, Vista vista, std::size_t ficha);
 // "28 de 30 horas", "18 horas" (a room, or a teacher without sessions); empty for none.
 std::string horasDeFicha(const Ficha& ficha);
+// The ficha's sessions whose lessons are not the hours they ask for, one line each
+// ("Música, 1º ESO A, García López, Juana: 2 de 3 horas"); empty when there is none.
+std::vector<std::string> sesionesDescuadradasDe(const Horario& horario, Vista vista,
+                                                std::size_t ficha);
+// What the secretary reads above those lines.
+inline constexpr std::string_view kSesionesDescuadradas =
+    "Sesiones que no tienen en el horario las horas que piden:";
 // "Lunes" … "Domingo".
 std::string diaConMayuscula(std::int32_t dia);
 // "1ª 08:30–09:25", and the kind when it is not a teaching period ("4ª 11:05–11:35 Recreo").

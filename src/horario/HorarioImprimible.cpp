@@ -77,8 +77,7 @@ void semana(std::string& out, const Horario& h, Vista vista, std::size_t ficha, 
   bool hayChoque = false;
   for (std::size_t hora = 0; hora < marco.horas.size(); ++hora) {
     const HoraDelMarco& hm = marco.horas[hora];
-    const bool lectiva = hm.tipo.empty() || hm.tipo == "Lectiva";
-    out += std::string(lectiva ? "<tr>" : "<tr class=\"recreo\">") + "<th>" +
+    out += std::string(hm.lectiva() ? "<tr>" : "<tr class=\"recreo\">") + "<th>" +
            html(etiquetaDeHora(hm)) + "</th>";
     for (std::size_t d = 0; d < marco.dias.size(); ++d) {
       const auto& clases = s.celdas[hora][d];
@@ -97,6 +96,12 @@ void semana(std::string& out, const Horario& h, Vista vista, std::size_t ficha, 
     out += "</tr>\n";
   }
   out += "</tbody>\n</table>\n";
+  const std::vector<std::string> descuadradas = sesionesDescuadradasDe(h, vista, ficha);
+  if (!descuadradas.empty()) {
+    out += "<p class=\"nota\">" + html(kSesionesDescuadradas);
+    for (const std::string& d : descuadradas) out += "<br>" + html(d);
+    out += "</p>\n";
+  }
   if (hayChoque) {
     out +=
         "<p class=\"nota\">En rojo, clases en un choque: un profesor, un grupo o un aula con "

@@ -31,8 +31,8 @@ fs::path carpetaPersonal() {
   }
   throw SettingError(
       "No se sabe dónde está la carpeta del planificador: la variable HOME no está definida y el "
-      "sistema no tiene una carpeta personal para este usuario. Indíquela con --dir o con la "
-      "variable VESTRAN_DTEMP.");
+      "sistema no tiene una carpeta personal para este usuario. Dé a la variable de entorno "
+      "VESTRAN_DTEMP la carpeta del planificador y vuelva a empezar.");
 }
 
 }  // namespace

@@ -136,8 +136,8 @@ TEST(Horario, SessionsAreFoundByAnyNumberOrText) {
   EXPECT_EQ(celdas(h, Vista::profesores, "PRR"),
             (std::vector<std::string>{"M0/2: Inglés 1A A2", "M1/2: (sin sesión) A2"}));
   ASSERT_EQ(h.problemas().size(), 2u);
-  EXPECT_NE(h.problemas()[0].find("su sesión 900 no está"), std::string::npos);
-  EXPECT_NE(h.problemas()[1].find("su sesión 7000 no está"), std::string::npos);
+  EXPECT_NE(h.problemas()[0].find("la sesión que nombra (900) no está"), std::string::npos);
+  EXPECT_NE(h.problemas()[1].find("la sesión que nombra (7000) no está"), std::string::npos);
 }
 
 // What the secretary must look at before sending the timetable back, case by case.
@@ -167,13 +167,14 @@ TEST(Horario, ClashesAndLessonsTheDocumentCannotPlaceAreMarked) {
                                              "id=\"A1\"><sesion/><profesor>JGL</profesor></aula>"
                                              "</tramo>\n",
        0,
-       {"sin sesión, García López, Juana, el lunes a la hora 2", "no tiene sesión"},
+       {"sin sesión, García López, Juana, el lunes, 2ª 09:00–09:55, «Mañana»",
+        "no dice de qué sesión es"},
        "1 de 3 horas"},
       {"a session, a frame and a room the document does not have",
        tramo(0, 1, "X", "id=\"Z9\"", "99"),
        0,
-       {"su sesión 99 no está en el documento", "su marco horario 'X' no está en el documento",
-        "su aula 'Z9' no está en el documento"},
+       {"el lunes, 1ª: la sesión que nombra (99) no está en el documento",
+        "su marco horario «X» no está en el documento", "su aula «Z9» no está en el documento"},
        "0 de 3 horas"},
       {"sessions named by their number with other digits or spaces",
        tramo(0, 1, "T", "id=\"A1\"", "012") + tramo(0, 2, "M", "id=\"A2\"", " 11 ", "PRR"),
@@ -203,9 +204,48 @@ TEST(Horario, ClashesAndLessonsTheDocumentCannotPlaceAreMarked) {
       horarioDe(tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(0, 1, "T", "id=\"A2\"", "12") +
                 tramo(0, 1, "M", "id=\"A2\"", "12"));
   EXPECT_EQ(h.enPalabras(h.choques()[0]),
-            "El profesor García López, Juana tiene 2 clases el lunes a la hora 1: Música (línea "
-            "4); Dibujo (línea 6).");
+            "El profesor García López, Juana tiene 2 clases a la vez el lunes, 1ª 08:00–08:55, "
+            "«Mañana»: Música (1A, A1); Dibujo (2B, A2).");
   EXPECT_NE(celdas(h, Vista::profesores, "JGL")[0].find(" !"), std::string::npos);
+}
+
+// The sessions whose lessons are not the hours they ask for, named in each group's,
+// teacher's and room's list: too few, none, too many, and a second session of one
+// identifier, which no lesson can name.
+TEST(Horario, TheSessionsThatMissTheirHoursAreNamedForEachGroupTeacherAndRoom) {
+  std::string documento =
+      resultado(tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(0, 1, "T", "id=\"A2\"", "12") +
+                tramo(0, 2, "T", "id=\"A1\"", "12"));
+  const std::string fin = "</sesionesLectivas>";
+  documento.insert(documento.find(fin),
+                   "<sesion id=\"11\"><materia>Latín</materia><profesor>PRR</profesor><grupo>2B"
+                   "</grupo><distribucionSemanal><distribucionVariable><numSesiones>2"
+                   "</numSesiones></distribucionVariable></distribucionSemanal></sesion>");
+  const Horario h = Horario::deDocumento(CompactDocument::parse(documento), "centro.xml");
+  const auto descuadradas = [&](Vista v, std::string_view nombre) {
+    std::vector<std::string> out;
+    for (std::uint32_t s : h.fichas(v)[*h.buscar(v, nombre)].descuadradas) {
+      out.push_back(h.enPalabras(h.sesionesDescuadradas()[s]));
+    }
+    return out;
+  };
+  const std::string musica = "Música, 1A, García López, Juana: 1 de 2 horas";
+  const std::string ingles = "Inglés, 1A, Pérez Ruiz, Rosa: 0 de 1 hora";
+  const std::string dibujo = "Dibujo, 2B, García López, Juana: 2 de 1 hora";
+  const std::string latin = "Latín, 2B, Pérez Ruiz, Rosa: 0 de 2 horas";
+  struct Caso {
+    Vista vista;
+    const char* nombre;
+    std::vector<std::string> esperadas;
+  } casos[] = {
+      {Vista::grupos, "1A", {musica, ingles}},      {Vista::grupos, "2B", {dibujo, latin}},
+      {Vista::profesores, "JGL", {musica, dibujo}}, {Vista::profesores, "PRR", {ingles, latin}},
+      {Vista::aulas, "A1", {musica, dibujo}},       {Vista::aulas, "A2", {dibujo}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(descuadradas(c.vista, c.nombre), c.esperadas);
+  }
 }
 
 TEST(Horario, AWeekAsTextAndAsPagesToPrint) {
@@ -213,6 +253,8 @@ TEST(Horario, AWeekAsTextAndAsPagesToPrint) {
       horarioDe(tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(1, 2, "M", "id=\"A2\"", "11", "PRR"));
   EXPECT_EQ(semanaEnTexto(h, Vista::grupos, *h.buscar(Vista::grupos, "1A"), 10),
             "Grupo 1A: 2 de 3 horas\n"
+            "Sesiones que no tienen en el horario las horas que piden:\n"
+            "  Música, 1A, García López, Juana: 1 de 2 horas\n"
             "\n"
             "Marco horario «Mañana» (M)\n"
             "+------------------------+------------+------------+\n"
@@ -236,6 +278,9 @@ TEST(Horario, AWeekAsTextAndAsPagesToPrint) {
   EXPECT_EQ(paginas, 2u);
   EXPECT_NE(html.find("<h1>Grupo 1A</h1>\n<p class=\"datos\">centro.xml · Marco horario «Mañana» "
                       "(M) · 2 de 3 horas</p>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<p class=\"nota\">Sesiones que no tienen en el horario las horas que "
+                      "piden:<br>Música, 1A, García López, Juana: 1 de 2 horas</p>"),
             std::string::npos);
   EXPECT_NE(html.find("<h1>Grupo 2B</h1>"), std::string::npos);
   EXPECT_NE(html.find("@page { size: A4 landscape"), std::string::npos);
