@@ -1,11 +1,14 @@
 #include "MainForm/DialogoFinal.hpp"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "comun/Mensajes.hpp"
@@ -32,9 +35,9 @@ QString observaciones(qsizetype n) {
 
 }  // namespace
 
-DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, bool ofrecerRestaurar,
+DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, Deshacer deshacer,
                            QWidget* padre, std::function<void()> verHorario)
-    : QDialog(padre) {
+    : QDialog(padre), deshacer_(deshacer) {
   setWindowTitle(qtexto(kTituloAplicacion));
   setSizeGripEnabled(true);
   const int ancho = fontMetrics().averageCharWidth() * kColumnas;
@@ -43,11 +46,21 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, bool 
   auto* titulo = new QLabel(qtexto(kProcesoFinalizado), this);
   capa->addWidget(titulo);
 
+  // The summary, its figures and its warnings scroll when they are more than the screen
+  // holds: a school's many warnings never push the buttons off it.
+  auto* resumenEntero = new QWidget(this);
+  auto* capaDelResumen = new QVBoxLayout(resumenEntero);
+  capaDelResumen->setContentsMargins(0, 0, 0, 0);
+  desplazable = new QScrollArea(this);
+  desplazable->setWidgetResizable(true);
+  desplazable->setFrameShape(QFrame::NoFrame);
+  desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
   lineas = new QLabel(unidas(resumen.lineas), this);
   lineas->setTextInteractionFlags(Qt::TextSelectableByMouse);
   lineas->setWordWrap(true);
   lineas->setMinimumWidth(ancho);
-  capa->addWidget(lineas);
+  capaDelResumen->addWidget(lineas);
 
   // The figures in two columns: names on the left, values aligned on the right.
   if (!resumen.cifras.empty()) {
@@ -65,7 +78,7 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, bool 
       ++fila;
     }
     tabla->setColumnStretch(2, 1);
-    capa->addLayout(tabla);
+    capaDelResumen->addLayout(tabla);
   }
 
   avisos = new QLabel(unidas(resumen.avisos, QStringLiteral("Aviso: ")), this);
@@ -73,7 +86,14 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, bool 
   avisos->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
   avisos->setVisible(!resumen.avisos.empty());
   avisos->setMinimumWidth(ancho);
-  capa->addWidget(avisos);
+  capaDelResumen->addWidget(avisos);
+  capaDelResumen->addStretch(1);
+  desplazable->setWidget(resumenEntero);
+  // As tall as the summary, up to two fifths of the screen; the rest scrolls.
+  const int alto = capaDelResumen->hasHeightForWidth() ? capaDelResumen->totalHeightForWidth(ancho)
+                                                       : resumenEntero->sizeHint().height();
+  desplazable->setMinimumHeight(std::min(alto, espacioEnPantalla(*this).height() * 2 / 5));
+  capa->addWidget(desplazable, 1);
 
   const QStringList observacionesDelInforme = informe.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   cuantos = new QLabel(observaciones(observacionesDelInforme.size()), this);
@@ -85,9 +105,10 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, bool 
   detalles->setReadOnly(true);
   detalles->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   const QFontMetrics medidas(detalles->font());
-  detalles->setMinimumSize(ancho, medidas.lineSpacing() * kFilas + 12);
+  detalles->setMinimumSize(
+      ancho, std::min(medidas.lineSpacing() * kFilas + 12, espacioEnPantalla(*this).height() / 4));
   detalles->hide();
-  capa->addWidget(detalles, 1);
+  capa->addWidget(detalles, 2);
 
   auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   aceptar = botones->button(QDialogButtonBox::Ok);
@@ -100,14 +121,17 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, bool 
     botonDetalles->setAutoDefault(false);
     connect(botonDetalles, &QPushButton::clicked, this, &DialogoFinal::alternarDetalles);
   }
-  if (ofrecerRestaurar) {
-    restaurar = botones->addButton(QStringLiteral("Restaurar las tablas anteriores"),
+  if (deshacer != Deshacer::nada) {
+    const bool tablas = deshacer == Deshacer::tablas;
+    restaurar = botones->addButton(tablas ? QStringLiteral("Restaurar las tablas anteriores")
+                                          : QStringLiteral("Volver al resultado anterior"),
                                    QDialogButtonBox::ResetRole);
     restaurar->setAutoDefault(false);
-    restaurar->setToolTip(
-        QStringLiteral("Vuelve a poner las tablas que había antes de esta "
-                       "exportación, si se eligió el documento o el marco "
-                       "horario equivocado."));
+    restaurar->setToolTip(tablas ? QStringLiteral("Vuelve a poner las tablas que había antes de "
+                                                  "esta exportación, si se eligió el documento "
+                                                  "o el marco horario equivocado.")
+                                 : QStringLiteral("Vuelve a poner el resultado que esta "
+                                                  "importación ha reemplazado."));
     connect(restaurar, &QPushButton::clicked, this, &DialogoFinal::confirmarRestaurar);
   }
   if (verHorario) {
@@ -123,17 +147,24 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, bool 
 
 void DialogoFinal::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  caberEnPantalla(*this);
   aceptar->setFocus(Qt::OtherFocusReason);
 }
 
 void DialogoFinal::confirmarRestaurar() {
+  const bool tablas = deshacer_ == Deshacer::tablas;
   QMessageBox pregunta(QMessageBox::Question, qtexto(kTituloAplicacion),
-                       QStringLiteral("¿Volver a poner las tablas que había antes de esta "
-                                      "exportación?"),
+                       tablas ? QStringLiteral("¿Volver a poner las tablas que había antes de "
+                                               "esta exportación?")
+                              : QStringLiteral("¿Volver a poner el resultado que había antes de "
+                                               "esta importación?"),
                        QMessageBox::Yes | QMessageBox::No, this);
-  pregunta.setInformativeText(
-      QStringLiteral("Las tablas que acaba de escribir se guardan, y restaurar otra vez las "
-                     "vuelve a poner."));
+  pregunta.setInformativeText(tablas ? QStringLiteral("Las tablas que acaba de escribir se "
+                                                      "guardan, y restaurar otra vez las vuelve "
+                                                      "a poner.")
+                                     : QStringLiteral("El resultado que acaba de escribir se "
+                                                      "guarda, y volver otra vez lo vuelve a "
+                                                      "poner."));
   pregunta.setDefaultButton(QMessageBox::No);
   pregunta.setEscapeButton(QMessageBox::No);
   preguntaRestaurar = &pregunta;
@@ -148,7 +179,16 @@ void DialogoFinal::alternarDetalles() {
   botonDetalles->setText(mostrar ? QStringLiteral("Ocultar detalles…")
                                  : QStringLiteral("Mostrar detalles…"));
   aceptar->setFocus();
+  // The details show kFilas lines where the screen has room for them, and at least a
+  // quarter of the screen's height.
+  if (mostrar) {
+    const int espacio = espacioEnPantalla(*this).height();
+    const int libre = espacio - frameGeometry().height() - fontMetrics().lineSpacing() * 2;
+    detalles->setMinimumHeight(std::min(QFontMetrics(detalles->font()).lineSpacing() * kFilas + 12,
+                                        std::max(libre, espacio / 4)));
+  }
   adjustSize();
+  caberEnPantalla(*this);
 }
 
 }  // namespace vestran

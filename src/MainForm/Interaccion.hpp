@@ -21,8 +21,12 @@ namespace vestran {
 // What the user did with the end-of-run box.
 enum class TrasFinal {
   aceptar,    // OK: the run stands
-  restaurar,  // the earlier tables are to be put back (offered after an export)
+  restaurar,  // what the run replaced is to be put back (as the box offered)
 };
+
+// What an end box offers to put back: the tables an export replaced, the result an
+// import replaced, or nothing.
+enum class Deshacer { nada, tablas, resultado };
 
 class Interaccion {
  public:
@@ -38,11 +42,15 @@ class Interaccion {
   virtual bool preguntar(QWidget* padre, const QString& pregunta,
                          const QString& informativo = {}) = 0;
   // "Proceso finalizado", with the run's summary and warnings below it and its report in
-  // plain words (`detalles`, possibly empty) behind a button. With `ofrecerRestaurar`, a
-  // button puts the tables the export replaced back; with a `horario` (the result of an
-  // import), a button shows its timetable.
+  // plain words (`detalles`, possibly empty) behind a button. A button puts back what
+  // `deshacer` names (asking first); with a `horario` (the result of an import), a button
+  // shows its timetable.
   virtual TrasFinal finalizado(QWidget* padre, const Resumen& resumen, const QString& detalles,
-                               bool ofrecerRestaurar, const std::filesystem::path& horario) = 0;
+                               Deshacer deshacer, const std::filesystem::path& horario) = 0;
+  // The window "Restaurar": what each of the two would put back, or why it cannot (its
+  // button grey, the reason beside it); returns the one chosen, or nada.
+  virtual Deshacer elegirQueRestaurar(QWidget* padre, const Restaurable& tablas,
+                                      const Restaurable& resultado) = 0;
   // The file dialog for a result document whose timetable to see; nullopt when cancelled.
   virtual std::optional<QString> elegirResultado(QWidget* padre) = 0;
   // The timetable of a result document, in a window of its own. Throws Error when the

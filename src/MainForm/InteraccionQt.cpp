@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "MainForm/DialogoFinal.hpp"
+#include "MainForm/DialogoRestaurar.hpp"
 #include "MainForm/VentanaHorario.hpp"
 #include "Plantihoras/TPlantillas.hpp"
 #include "comun/Mensajes.hpp"
@@ -97,10 +98,10 @@ void InteraccionQt::mensaje(QWidget* padre, const QString& texto, const QString&
 }
 
 TrasFinal InteraccionQt::finalizado(QWidget* padre, const Resumen& resumen, const QString& detalles,
-                                    bool ofrecerRestaurar, const std::filesystem::path& horario) {
+                                    Deshacer deshacer, const std::filesystem::path& horario) {
   CursorNormal cursor;
   DialogoFinal dialogo(
-      resumen, detalles, ofrecerRestaurar, padre, horario.empty() ? std::function<void()>() : [&] {
+      resumen, detalles, deshacer, padre, horario.empty() ? std::function<void()>() : [&] {
         try {
           verHorario(&dialogo, horario);
         } catch (const Error& e) {
@@ -108,6 +109,14 @@ TrasFinal InteraccionQt::finalizado(QWidget* padre, const Resumen& resumen, cons
         }
       });
   return dialogo.exec() == DialogoFinal::kRestaurar ? TrasFinal::restaurar : TrasFinal::aceptar;
+}
+
+Deshacer InteraccionQt::elegirQueRestaurar(QWidget* padre, const Restaurable& tablas,
+                                           const Restaurable& resultado) {
+  CursorNormal cursor;
+  DialogoRestaurar dialogo(tablas, resultado, padre);
+  dialogo.exec();
+  return dialogo.elegido();
 }
 
 std::optional<QString> InteraccionQt::elegirResultado(QWidget* padre) {

@@ -13,7 +13,9 @@ class InteraccionQt : public Interaccion {
   void mensaje(QWidget* padre, const QString& texto, const QString& informativo = {}) override;
   bool preguntar(QWidget* padre, const QString& pregunta, const QString& informativo = {}) override;
   TrasFinal finalizado(QWidget* padre, const Resumen& resumen, const QString& detalles,
-                       bool ofrecerRestaurar, const std::filesystem::path& horario) override;
+                       Deshacer deshacer, const std::filesystem::path& horario) override;
+  Deshacer elegirQueRestaurar(QWidget* padre, const Restaurable& tablas,
+                              const Restaurable& resultado) override;
   std::optional<QString> elegirResultado(QWidget* padre) override;
   void verHorario(QWidget* padre, const std::filesystem::path& resultado) override;
   void error(QWidget* padre, const QString& texto) override;

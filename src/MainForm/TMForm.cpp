@@ -19,6 +19,7 @@
 #include "exportar/Exportacion.hpp"
 #include "exportar/Restauracion.hpp"
 #include "importar/Importacion.hpp"
+#include "importar/ResultadoAnterior.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "mensajes/Fallos.hpp"
 #include "modos/CarpetaPlanificador.hpp"
@@ -33,6 +34,15 @@
 namespace vestran {
 
 namespace {
+
+// The status line once a job is done, and in batch mode after an error.
+const QString kTrabajoTerminado =
+    QStringLiteral("Trabajo terminado. Para hacer otro, cierre vestran y vuelva a abrirlo.");
+const QString kParaOtroTrabajo =
+    QStringLiteral("Para hacer otro trabajo, cierre vestran y vuelva a abrirlo.");
+const QString kEsperaElQueLlamo = QStringLiteral(
+    "El programa que llamó a vestran espera a que se cierre esta ventana: pulse "
+    "Salir cuando haya leído el mensaje.");
 
 // The window repaints at most this often while a job runs.
 constexpr int kMilisegundosEntrePintadas = 50;
@@ -137,12 +147,15 @@ void TMForm::crearComponentes() {
   Button1 = boton(QStringLiteral("F1 Ayuda"), QIcon(), Draw3D1, QRect(512, 56, 75, 25));
   // Beside the jobs, not one of them: it changes no file and no status.
   BHorario = boton(QStringLiteral("Ver un &horario…"), QIcon(), Draw3D1, QRect(376, 32, 121, 25));
+  // On the other side of Salir, as far from it: the way back from either job.
+  BRestaurar = boton(QStringLiteral("&Restaurar…"), QIcon(), Draw3D1, QRect(104, 32, 121, 25));
 
   connect(BExportar, &QPushButton::clicked, this, &TMForm::BExportarClick);
   connect(BImportar, &QPushButton::clicked, this, &TMForm::BImportarClick);
   connect(BClose, &QPushButton::clicked, this, &QWidget::close);
   connect(Button1, &QPushButton::clicked, this, &TMForm::Button1Click);
   connect(BHorario, &QPushButton::clicked, this, &TMForm::BHorarioClick);
+  connect(BRestaurar, &QPushButton::clicked, this, &TMForm::BRestaurarClick);
 
   if (const QScreen* pantalla = QGuiApplication::primaryScreen()) {
     move(pantalla->availableGeometry().center() - rect().center());
@@ -241,6 +254,9 @@ bool TMForm::elegirDocumento(Trabajo trabajo, const QString& mensajeSinArchivo) 
     recordarDocumento(documento());
   }
   if (elegido && existeDocumento(documento())) return true;
+  // Cancelled in the window: the user said no, and is back where she was. The calling
+  // program of batch mode is told, as it always was.
+  if (!elegido && !arranque_.enLote()) return false;
   interaccion_.mensaje(
       this, mensajeSinArchivo,
       !elegido ? QStringLiteral("No se eligió ningún documento: la ventana para elegirlo se cerró "
@@ -305,37 +321,88 @@ std::optional<TMForm::Final> TMForm::ejecutar(
       interaccion_.mensaje(this, fallo);
       if (arranque_.enLote()) cerrarAlTerminar_ = true;
     } else if (!final) {
+      if (arranque_.enLote()) {
+        fallo += QStringLiteral("\n\n") + kEsperaElQueLlamo;
+        decir(kEsperaElQueLlamo);
+      }
       interaccion_.error(this, fallo);
     }
   }
   return final;
 }
 
+void TMForm::decir(const QString& texto) {
+  LabelProgreso->setText(texto);
+  LabelProgreso->show();
+}
+
 void TMForm::terminado(const Final& final) {
   EstadoTransformado_ = EstadoTransformado::terminado;
+  trabajoHecho_ = true;
   BExportar->setEnabled(false);
   BImportar->setEnabled(false);
-  LabelProgreso->setText(
-      QStringLiteral("Trabajo terminado. Para hacer otro, cierre vestran y "
-                     "vuelva a abrirlo."));
-  LabelProgreso->show();
-  if (interaccion_.finalizado(this, final.resumen, final.detalles, final.deshacible,
-                              final.horario) == TrasFinal::restaurar) {
-    restaurarTablas();
+  decir(kTrabajoTerminado);
+  if (interaccion_.finalizado(this, final.resumen, final.detalles, final.deshacer, final.horario) ==
+      TrasFinal::restaurar) {
+    deshacer(final.deshacer);
   }
   if (arranque_.enLote() || cerrarAlTerminar_) close();
 }
 
-void TMForm::restaurarTablas() {
-  const auto restaurado = ejecutar([](const AvisoDeProgreso&) {
-    const ResultadoRestauracion r = restaurarTablasAnteriores(carpetaDelPlanificador(std::nullopt));
-    return Final{resumir(r), {}, false, {}};
+std::optional<std::filesystem::path> TMForm::documentoDelResultado() const {
+  if (!filenameXML_.isEmpty()) return documento();
+  return documentoRecordado();
+}
+
+void TMForm::deshacer(Deshacer que) {
+  const auto hecho = ejecutar([&](const AvisoDeProgreso&) {
+    if (que == Deshacer::tablas) {
+      return Final{resumir(restaurarTablasAnteriores(carpetaDelPlanificador(std::nullopt))),
+                   {},
+                   Deshacer::nada,
+                   {}};
+    }
+    const auto doc = documentoDelResultado();
+    return Final{
+        volverAlResultadoAnterior(doc.value_or(std::filesystem::path())), {}, Deshacer::nada, {}};
   });
-  LabelProgreso->show();
-  if (!restaurado) return;
-  // The export was undone: nothing of this document's stands.
-  EstadoTransformado_ = EstadoTransformado::sinTerminar;
-  interaccion_.finalizado(this, restaurado->resumen, {}, false, {});
+  if (!hecho) {
+    decir(trabajoHecho_ ? kTrabajoTerminado : QString());
+    return;
+  }
+  // What this run wrote was undone: nothing of it stands for a calling program.
+  if (trabajoHecho_) EstadoTransformado_ = EstadoTransformado::sinTerminar;
+  decir((que == Deshacer::tablas ? QStringLiteral("Se han vuelto a poner las tablas anteriores.")
+                                 : QStringLiteral("Se ha vuelto a poner el resultado anterior.")) +
+        (trabajoHecho_ ? QStringLiteral(" ") + kParaOtroTrabajo : QString()));
+  interaccion_.finalizado(this, hecho->resumen, {}, Deshacer::nada, {});
+}
+
+void TMForm::BRestaurarClick() {
+  Restaurable tablas;
+  try {
+    tablas = tablasRestaurables(carpetaDelPlanificador(std::nullopt));
+  } catch (const Error& e) {
+    tablas.porQueNo = e.what();
+  }
+  Restaurable resultado;
+  if (const auto doc = documentoDelResultado()) {
+    resultado = resultadoRestaurable(*doc);
+  } else {
+    resultado.porQueNo =
+        "Todavía no se ha elegido ningún documento en este equipo: no hay resultado al que "
+        "volver.";
+  }
+  const Deshacer que = interaccion_.elegirQueRestaurar(this, tablas, resultado);
+  if (que == Deshacer::nada) return;
+  const bool sonTablas = que == Deshacer::tablas;
+  if (!interaccion_.preguntar(this,
+                              sonTablas ? QStringLiteral("¿Restaurar las tablas anteriores?")
+                                        : QStringLiteral("¿Volver al resultado anterior?"),
+                              qtexto(sonTablas ? tablas.que : resultado.que))) {
+    return;
+  }
+  deshacer(que);
 }
 
 void TMForm::terminarTrabajo(const std::optional<Final>& final) {
@@ -362,8 +429,10 @@ void TMForm::BExportarClick() {
     };
     o.progreso = progreso;
     const ResultadoExportacion r = Exportacion(std::move(o)).ejecutar();
-    return Final{
-        resumir(r), enPalabras(detallesParaElUsuario(r)), hayTablasAnteriores(r.carpeta), {}};
+    return Final{resumir(r),
+                 enPalabras(detallesParaElUsuario(r)),
+                 hayTablasAnteriores(r.carpeta) ? Deshacer::tablas : Deshacer::nada,
+                 {}};
   }));
 }
 
@@ -385,7 +454,8 @@ void TMForm::BImportarClick() {
         importar({documento(), carpetaDelPlanificador(std::nullopt), progreso, anadir});
     std::vector<std::string> detalles = detallesParaElUsuario(r);
     for (const std::string& l : r.informe.lineasLlanas()) detalles.push_back(l);
-    return Final{resumir(r), enPalabras(detalles), false, r.archivo};
+    return Final{resumir(r), enPalabras(detalles),
+                 r.anteriorGuardado ? Deshacer::resultado : Deshacer::nada, r.archivo};
   }));
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "MainForm/Interaccion.hpp"
 #include "mensajes/Progreso.hpp"
 #include "mensajes/Resumen.hpp"
 #include "modos/Arranque.hpp"
@@ -51,12 +52,15 @@ class TMForm : public QWidget {
 
   // Opens the timetable of a result document, whatever run wrote it.
   QPushButton* BHorario = nullptr;
+  // The way back from the last export or import: what each would put back, or why not.
+  QPushButton* BRestaurar = nullptr;
 
   // The jobs, as the buttons start them.
   void BExportarClick();
   void BImportarClick();
   void Button1Click();
   void BHorarioClick();
+  void BRestaurarClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -68,9 +72,9 @@ class TMForm : public QWidget {
   // What a completed job shows.
   struct Final {
     Resumen resumen;
-    QString detalles;               // the report in plain words
-    bool deshacible = false;        // an export with earlier tables to put back
-    std::filesystem::path horario;  // an import's result, whose timetable can be seen
+    QString detalles;                    // the report in plain words
+    Deshacer deshacer = Deshacer::nada;  // what the run replaced and kept, to put back
+    std::filesystem::path horario;       // an import's result, whose timetable can be seen
   };
 
   void crearComponentes();
@@ -87,7 +91,14 @@ class TMForm : public QWidget {
   // the window closes in batch mode, or when a close was asked for during the job.
   void terminarTrabajo(const std::optional<Final>& final);
   void terminado(const Final& final);
-  void restaurarTablas();
+  // Puts back what `que` names, after the user said yes to what comes back (`pregunta`
+  // only when not asked already); then shows the end box of that.
+  void deshacer(Deshacer que);
+  // The status line after a job: what happened and what comes next.
+  void decir(const QString& texto);
+  // The document whose result the way back concerns: the one chosen in this run, else
+  // the one remembered.
+  std::optional<std::filesystem::path> documentoDelResultado() const;
   void mostrarProgreso(const Progreso& progreso);
   std::filesystem::path documento() const;
 
@@ -100,6 +111,7 @@ class TMForm : public QWidget {
   bool estadoEscrito_ = true;
   bool trabajando_ = false;
   bool cerrarAlTerminar_ = false;
+  bool trabajoHecho_ = false;  // a job completed in this run
   std::unique_ptr<TeclaDeAyuda> teclaDeAyuda_;
 
   GradientPanel* Draw3D1 = nullptr;

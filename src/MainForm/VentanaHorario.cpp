@@ -49,7 +49,11 @@ VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
   // F1 opens the help where it speaks of this window.
   setProperty("seccionDeAyuda", QStringLiteral("horario"));
   const int letra = fontMetrics().averageCharWidth();
-  resize(letra * 160, fontMetrics().lineSpacing() * 46);
+  // Wide enough for a week of six days, tall enough for a long day's periods; never more
+  // than the screen, where the grid scrolls instead.
+  const QRect espacio = espacioEnPantalla(*this);
+  resize(std::min(letra * 160, espacio.width() * 19 / 20),
+         std::min(fontMetrics().lineSpacing() * 46, espacio.height() * 9 / 10));
 
   auto* capa = new QVBoxLayout(this);
   auto* arriba = new QHBoxLayout;
@@ -127,7 +131,10 @@ VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
   imprimir->setAutoDefault(false);
   cerrar->setAutoDefault(false);
   abajo->addWidget(imprimir);
-  abajo->addStretch(1);
+  guardado = new QLabel(this);
+  guardado->setWordWrap(true);
+  guardado->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  abajo->addWidget(guardado, 1);
   abajo->addWidget(cerrar);
   capa->addLayout(abajo);
 
@@ -292,12 +299,24 @@ void VentanaHorario::guardarParaImprimir(const std::vector<FichaElegida>& fichas
     QMessageBox::critical(this, qtexto(kTituloAplicacion), desde(e.what()));
     return;
   }
-  if (abrir_) {
-    abrir_(*archivo);
-  } else {
-    // The browser prints it, a page a week, and turns it into PDF.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(*archivo));
+  // The browser prints it, a page a week, and turns it into PDF.
+  const bool abierto =
+      abrir_ ? abrir_(*archivo) : QDesktopServices::openUrl(QUrl::fromLocalFile(*archivo));
+  const QString donde = QDir::toNativeSeparators(*archivo);
+  if (abierto) {
+    guardado->setText(QStringLiteral("Guardado en %1, y abierto en el navegador: imprímalo "
+                                     "desde allí, una semana por hoja.")
+                          .arg(donde));
+    return;
   }
+  guardado->setText(QStringLiteral("Guardado en %1.").arg(donde));
+  cajaDeMensaje(this,
+                QStringLiteral("El horario para imprimir se ha guardado en %1, pero no se ha "
+                               "podido abrir el navegador.")
+                    .arg(donde),
+                QStringLiteral("Ábralo con un doble clic en esa carpeta, o desde el navegador "
+                               "(menú Archivo, Abrir), e imprímalo desde allí: una semana por "
+                               "hoja."));
 }
 
 }  // namespace vestran

@@ -28,8 +28,8 @@ class VentanaHorario : public QDialog {
   // the system's save dialog unless a test answers.
   using ElegirArchivo = std::function<std::optional<QString>(const QString& propuesto)>;
   // What to do with the printable file once written (the window opens it in the browser
-  // unless a test looks at it).
-  using Abrir = std::function<void(const QString& archivo)>;
+  // unless a test looks at it); false when it could not be opened.
+  using Abrir = std::function<bool(const QString& archivo)>;
 
   VentanaHorario(Horario horario, QString carpeta, QWidget* padre = nullptr,
                  ElegirArchivo elegirArchivo = {}, Abrir abrir = {});
@@ -48,6 +48,7 @@ class VentanaHorario : public QDialog {
   QLabel* problemas = nullptr;     // in red: how many clashes and lessons with problems
   QListWidget* lista = nullptr;    // them, one a line
   QPushButton* imprimir = nullptr;
+  QLabel* guardado = nullptr;  // where the printable file went, and how to print it
   QPushButton* cerrar = nullptr;
   // The grid of the first week shown.
   QTableWidget* rejilla() const;

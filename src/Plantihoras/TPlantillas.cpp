@@ -8,6 +8,7 @@
 
 #include "comun/Mensajes.hpp"
 #include "exportar/MarcosHorarios.hpp"
+#include "store/text.hpp"
 #include "ventanas/Componentes.hpp"
 #include "ventanas/GradientPanel.hpp"
 
@@ -105,9 +106,15 @@ void TPlantillas::FormActivate() {
   if (marcos_.size() > 1) {
     ComboBoxPlantilla->clear();
     ListBox2->clear();
+    // Each frame by its identifier, which is what is chosen, and its name beside it, as
+    // the end box names it.
     for (const MarcoHorario& m : marcos_) {
-      ComboBoxPlantilla->addItem(desdeUtf8(m.id));
-      ListBox2->addItem(desdeUtf8(m.id));
+      const QString texto =
+          m.nombre.empty() || trim(m.id) == m.nombre
+              ? desdeUtf8(m.id)
+              : QStringLiteral("%1 («%2»)").arg(desdeUtf8(m.id), desdeUtf8(m.nombre));
+      ComboBoxPlantilla->addItem(texto);
+      ListBox2->addItem(texto);
     }
   } else {
     cargaFallida_ = XMLDoc_.empty()
@@ -122,8 +129,9 @@ void TPlantillas::FormActivate() {
 void TPlantillas::ComboBoxPlantillaChange() {
   if (ComboBoxPlantilla->count() == 0) return;
   ListBox1->clear();
-  for (const std::string& linea :
-       horasDelMarco(XMLDoc_, ComboBoxPlantilla->currentText().toStdString())) {
+  const auto actual = static_cast<std::size_t>(ComboBoxPlantilla->currentIndex());
+  if (actual >= marcos_.size()) return;
+  for (const std::string& linea : horasDelMarco(XMLDoc_, marcos_[actual].id)) {
     ListBox1->addItem(desdeUtf8(linea));
   }
   // Whether the frame shown would give the planner anything, said beside the list.
@@ -155,9 +163,9 @@ void TPlantillas::done(int resultado) {
 void TPlantillas::FormClose() {
   if (cerrado_) return;
   cerrado_ = true;
-  std::vector<MarcoHorario> marcos(static_cast<std::size_t>(ListBox2->count()));
-  for (int i = 0; i < ListBox2->count(); ++i)
-    marcos[i].id = ListBox2->item(i)->text().toStdString();
+  // The frames as the list holds them: what is chosen is each one's identifier.
+  std::vector<MarcoHorario> marcos = marcos_;
+  marcos.resize(static_cast<std::size_t>(ListBox2->count()));
   seleccionados_.clear();
   for (int i = 0; i < ListBox2->count(); ++i) {
     if (ListBox2->item(i)->isSelected()) seleccionados_.push_back(static_cast<std::size_t>(i));

@@ -15,6 +15,7 @@
 #include "horario/HorarioEnPalabras.hpp"
 #include "horario/HorarioImprimible.hpp"
 #include "importar/Importacion.hpp"
+#include "importar/ResultadoAnterior.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "modos/CarpetaPlanificador.hpp"
 #include "store/errors.hpp"
@@ -171,6 +172,11 @@ CodigoDeSalida restaurar(const LineaDeOrdenes& line) {
   return CodigoDeSalida::terminado;
 }
 
+CodigoDeSalida restaurarResultado(const LineaDeOrdenes& line) {
+  mostrarResumen(volverAlResultadoAnterior(os::pathFromUtf8(line.argumentos[0])));
+  return CodigoDeSalida::terminado;
+}
+
 CodigoDeSalida horario(const LineaDeOrdenes& line) {
   const auto documento = documentoPedido(line, kNoExisteArchivoXml);
   if (!documento) return CodigoDeSalida::sinDocumento;
@@ -249,7 +255,8 @@ std::span<const Orden> ordenes() {
        "      Lee la solución SOLUC del planificador y guarda el horario en una copia del\n"
        "      documento llamada ResultadoVestran<nombre del documento>, junto a él. Antes\n"
        "      comprueba que el documento, las tablas y la solución son de la misma\n"
-       "      exportación, y si no lo son no escribe nada.\n",
+       "      exportación, y si no lo son no escribe nada. El resultado que reemplaza se\n"
+       "      guarda en la carpeta vestran-resultado-anterior, junto a él.\n",
        importar},
       {"marcos",
        "DOCUMENTO",
@@ -274,6 +281,13 @@ std::span<const Orden> ordenes() {
        "      Vuelve a poner las tablas que reemplazó la última exportación; las que quita\n"
        "      se guardan, y restaurar otra vez las vuelve a poner.\n",
        restaurar},
+      {"restaurar-resultado",
+       "DOCUMENTO",
+       {},
+       "  restaurar-resultado DOCUMENTO\n"
+       "      Vuelve a poner el resultado del documento que reemplazó la última importación;\n"
+       "      el que quita se guarda, y hacerlo otra vez lo vuelve a poner.\n",
+       restaurarResultado},
       {"tabla",
        "FICHERO.DBF",
        {},

@@ -56,6 +56,7 @@ std::vector<MarcoHorario> listarMarcos(const CompactDocument& documento) {
   for (const CompactElement& marco : documento.select(kRutaMarcos)) {
     MarcoHorario m;
     m.id = primerAtributo(marco);
+    m.nombre = trim(marco.attribute("nombre").value_or(""));
     if (const auto it = horas.find(m.id); it != horas.end()) m.horas = it->second.primerDia;
     if (const auto it = horas.find(trim(m.id)); it != horas.end()) m.periodos = it->second.periodos;
     marcos.push_back(std::move(m));

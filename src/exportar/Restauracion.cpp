@@ -132,6 +132,39 @@ bool hayTablasAnteriores(const std::filesystem::path& carpeta) {
   }
 }
 
+namespace {
+
+// "exportadas de centro.xml el 13/12/2026 a las 17:40", from a set's record; empty
+// without one.
+std::string deDondeSon(const std::filesystem::path& carpeta) {
+  const auto registro = leerRegistro(carpeta);
+  if (!registro || registro->documento.empty()) return {};
+  std::string s = "exportadas de " + os::pathToUtf8(registro->documento.filename());
+  if (const auto cuando = registro->colocadas()) {
+    s += (registro->restauradas ? ", puestas el " : " el ") + fechaParaElUsuario(*cuando);
+  }
+  return s;
+}
+
+}  // namespace
+
+Restaurable tablasRestaurables(const std::filesystem::path& carpeta) {
+  if (!hayTablasAnteriores(carpeta)) {
+    return {{},
+            "No hay tablas anteriores que restaurar en " + os::pathForUser(carpeta) +
+                ": se guardan las que una exportación reemplaza, y ninguna ha reemplazado "
+                "todavía tablas en esa carpeta."};
+  }
+  const std::string anteriores = deDondeSon(earlierFolder(carpeta));
+  const std::string ahora = deDondeSon(carpeta);
+  return {"Vuelven las tablas que había antes de la última exportación" +
+              (anteriores.empty() ? "" : " (" + anteriores + ")") + ", en " +
+              os::pathForUser(carpeta) + ". Las de ahora" +
+              (ahora.empty() ? "" : " (" + ahora + ")") +
+              " se guardan en su lugar: restaurar otra vez las vuelve a poner.",
+          {}};
+}
+
 Resumen resumir(const ResultadoRestauracion& r) {
   Resumen resumen;
   resumen.lineas.push_back(

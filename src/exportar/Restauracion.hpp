@@ -37,6 +37,9 @@ ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& car
 
 // Whether the last export into `carpeta` kept tables it replaced, to put back.
 bool hayTablasAnteriores(const std::filesystem::path& carpeta);
+// What a restore in `carpeta` would put back, from the records of both sets, in words for
+// a question; or why there is nothing to put back.
+Restaurable tablasRestaurables(const std::filesystem::path& carpeta);
 
 // What the window and the CLI show once the tables are back.
 Resumen resumir(const ResultadoRestauracion& resultado);

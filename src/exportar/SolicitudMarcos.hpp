@@ -17,9 +17,10 @@ namespace vestran {
 
 // One frame as the chooser lists it.
 struct MarcoHorario {
-  std::string id;                  // the first attribute's value, as read
-  std::vector<std::string> horas;  // the periods of its first day, as the chooser shows them
-  std::size_t periodos = 0;        // its periods on every day: the tramo whose submarco is id
+  std::string id;                    // the first attribute's value, as read
+  std::vector<std::string> horas{};  // the periods of its first day, as the chooser shows them
+  std::size_t periodos = 0;          // its periods on every day: the tramo whose submarco is id
+  std::string nombre{};              // its "nombre" attribute, trimmed; empty without one
 };
 
 // What the frame chooser gets: the document's path (the chooser may read it again) and its

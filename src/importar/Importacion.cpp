@@ -12,6 +12,7 @@
 #include "horario/Horario.hpp"
 #include "importar/ClasesEnMarcado.hpp"
 #include "importar/Coherencia.hpp"
+#include "importar/ResultadoAnterior.hpp"
 #include "importar/TablasDeLaImportacion.hpp"
 #include "importar/ValoresDeSoluc.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
@@ -201,7 +202,13 @@ class Importacion {
     std::error_code ec;
     r_.reemplazado = fs::exists(fs::symlink_status(r_.archivo, ec));
     avisar(opciones_.progreso, "Guardando el resultado", 0, 0);
+    CopiaDelResultadoAnterior anterior(r_.archivo);
     documento.save(r_.archivo);
+    if (r_.reemplazado) {
+      const auto nota = anterior.conservar();
+      if (nota) r_.informe.anotar(*nota, *nota);
+      r_.anteriorGuardado = !nota;
+    }
     tablas.cerrar();
     if (auto nota = anotarEnHistorial(
             opciones_.directorio,

@@ -44,6 +44,7 @@ struct OpcionesImportacion {
 struct ResultadoImportacion {
   std::filesystem::path archivo;  // the result document written
   bool reemplazado = false;       // a file of that name was there before
+  bool anteriorGuardado = false;  // and it is kept, to go back to
   std::size_t tramos = 0;         // lessons written, one <tramo> each
   std::size_t filasDeSoluc = 0;   // rows of SOLUC
   std::size_t clasesPrevias = 0;  // <tramo> of a <horario> the document had already

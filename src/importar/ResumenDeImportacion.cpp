@@ -81,7 +81,10 @@ std::vector<std::string> avisosDe(const ResultadoImportacion& r) {
 
 Resumen resumir(const ResultadoImportacion& r) {
   Resumen resumen;
-  resumen.lineas.push_back((r.reemplazado ? "Resultado (reemplaza al anterior): " : "Resultado: ") +
+  resumen.lineas.push_back((r.anteriorGuardado ? "Resultado (reemplaza al anterior, que queda "
+                                                 "guardado para volver a él): "
+                            : r.reemplazado    ? "Resultado (reemplaza al anterior): "
+                                               : "Resultado: ") +
                            os::pathForUser(fs::absolute(r.archivo)));
   resumen.lineas.push_back("Clases escritas en el horario: " + std::to_string(r.tramos));
   if (!r.sinColocar.empty()) {

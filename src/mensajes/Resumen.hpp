@@ -23,6 +23,14 @@ struct Resumen {
   std::vector<std::string> avisos;
 };
 
+// Something a job replaced that can be put back: what would come back, in words, or why
+// nothing can and what to do.
+struct Restaurable {
+  std::string que;
+  std::string porQueNo;
+  bool posible() const { return porQueNo.empty(); }
+};
+
 // Cases of one kind, with the first few in the user's words, for a warning that names
 // them ("Matemáticas, 1º ESO A, García López, Juana").
 struct Casos {

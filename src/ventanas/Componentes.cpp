@@ -1,11 +1,15 @@
 #include "ventanas/Componentes.hpp"
 
+#include <algorithm>
+
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
 
 #include "comun/Mensajes.hpp"
 
@@ -62,6 +66,26 @@ void anchoDeLectura(QMessageBox& caja) {
 
 QString qtexto(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QRect espacioEnPantalla(const QWidget& ventana) {
+  const QScreen* pantalla = ventana.screen() ? ventana.screen() : QGuiApplication::primaryScreen();
+  return pantalla ? pantalla->availableGeometry() : QRect(0, 0, 1024, 700);
+}
+
+void caberEnPantalla(QWidget& ventana) {
+  const QRect espacio = espacioEnPantalla(ventana);
+  // The frame (title bar, borders) around the window's own size.
+  const QSize marco = ventana.frameGeometry().size() - ventana.geometry().size();
+  const QSize tope = espacio.size() - marco;
+  ventana.resize(std::min(ventana.width(), tope.width()),
+                 std::min(ventana.height(), tope.height()));
+  QRect dentro = ventana.frameGeometry();
+  dentro.moveLeft(std::clamp(dentro.left(), espacio.left(),
+                             std::max(espacio.left(), espacio.right() - dentro.width() + 1)));
+  dentro.moveTop(std::clamp(dentro.top(), espacio.top(),
+                            std::max(espacio.top(), espacio.bottom() - dentro.height() + 1)));
+  ventana.move(dentro.topLeft());
 }
 
 void cajaDeMensaje(QWidget* padre, const QString& texto, const QString& informativo) {

@@ -38,6 +38,11 @@ QString qtexto(std::string_view utf8);
 // Makes a message box wide enough to read: its title whole, and a folder's path on a line
 // of its own rather than broken at every hyphen.
 void anchoDeLectura(QMessageBox& caja);
+// The room a window may take on its screen (the screen's, less the task bar), and the
+// window brought within it: no larger, and placed where all of it shows.
+QRect espacioEnPantalla(const QWidget& ventana);
+void caberEnPantalla(QWidget& ventana);
+
 // The program's plain message box, with an OK button: `texto`, and `informativo` (may be
 // empty) below it.
 void cajaDeMensaje(QWidget* padre, const QString& texto, const QString& informativo = {});

@@ -363,7 +363,7 @@ TEST_F(Cli, HelpAndVersion) {
     nombres.push_back(ordenes.substr(at + 3, ordenes.find(' ', at + 3) - at - 3));
   }
   EXPECT_EQ(nombres, (std::vector<std::string>{"exportar", "importar", "marcos", "horario",
-                                               "restaurar", "tabla"}));
+                                               "restaurar", "restaurar-resultado", "tabla"}));
   for (const std::string& n : nombres) {
     const auto r = cli({n, "--no-existe"});
     EXPECT_EQ(r.exitCode, 2) << n;

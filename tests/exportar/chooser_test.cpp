@@ -40,7 +40,7 @@ TEST(Chooser, ASinglePeriodInTheWholeDocumentIsListed) {
 }
 
 TEST(Chooser, SelectionRules) {
-  const std::vector<MarcoHorario> marcos = {{"1", {}}, {"MAÑANA-LARGO", {}}, {"3", {}}};
+  const std::vector<MarcoHorario> marcos = {{.id = "1"}, {.id = "MAÑANA-LARGO"}, {.id = "3"}};
   struct Case {
     std::vector<std::size_t> selected;
     bool accepted;
@@ -71,7 +71,7 @@ TEST(Chooser, ASelectionTextNamesOneOrTwoFrames) {
 }
 
 TEST(Chooser, IdentifiersOnTheCommandLine) {
-  const std::vector<MarcoHorario> marcos = {{" 1", {}}, {"2", {}}, {"3", {}}};
+  const std::vector<MarcoHorario> marcos = {{.id = " 1"}, {.id = "2"}, {.id = "3"}};
   EXPECT_EQ(marcosPorIdentificador(marcos, "3, 1"), (std::vector<std::size_t>{0, 2}));
   EXPECT_THROW(marcosPorIdentificador(marcos, "4"), SeleccionInvalida);
   EXPECT_THROW(marcosPorIdentificador(marcos, ""), SeleccionInvalida);

@@ -28,10 +28,21 @@ std::map<std::string, std::uintmax_t> sizesOf(const fs::path& dir) {
 
 TEST(Restaurar, PutsBackTheEarlierSetAndASecondRestoreTheNewerOne) {
   ExportFixture f;
+  EXPECT_NE(tablasRestaurables(f.planner()).porQueNo.find("No hay tablas anteriores"),
+            std::string::npos);
   f.exportar(kPrimero);
+  EXPECT_FALSE(tablasRestaurables(f.planner()).posible());
   const auto primero = exportedTablesOf(f.planner());
   f.exportar(kSegundo);
   const auto segundo = exportedTablesOf(f.planner());
+  // The question names both sets by their documents.
+  const Restaurable antes = tablasRestaurables(f.planner());
+  ASSERT_TRUE(antes.posible()) << antes.porQueNo;
+  EXPECT_TRUE(
+      antes.que.starts_with("Vuelven las tablas que había antes de la última exportación "
+                            "(exportadas de centro.xml el "))
+      << antes.que;
+  EXPECT_NE(antes.que.find(". Las de ahora (exportadas de centro.xml el "), std::string::npos);
   const ResultadoRestauracion r = restaurarTablasAnteriores(f.planner());
   EXPECT_FALSE(r.terminabaUnaInterrumpida);
   EXPECT_EQ(exportedTablesOf(f.planner()), primero);

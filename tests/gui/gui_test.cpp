@@ -30,12 +30,16 @@
 #include <iterator>
 
 #include "MainForm/DialogoFinal.hpp"
+#include "MainForm/DialogoRestaurar.hpp"
 #include "MainForm/InteraccionQt.hpp"
 #include "MainForm/TMForm.hpp"
 #include "MainForm/VentanaHorario.hpp"
 #include "Plantihoras/TPlantillas.hpp"
 #include "comun/Mensajes.hpp"
+#include "exportar/Restauracion.hpp"
 #include "generar_centro/CentroGenerado.hpp"
+#include "importar/ResultadoAnterior.hpp"
+#include "intercambio/Registro.hpp"
 #include "simular_soluc/Planificador.hpp"
 #include "store/os/paths.hpp"
 #include "store/table/table.hpp"
@@ -56,9 +60,9 @@ class Usuario : public Interaccion {
   QStringList informativos;  // the line below each message
   QStringList detalles;
   QStringList errores;
-  std::deque<TrasFinal> respuestas;  // what each end box answers; OK when none is left
-  std::vector<bool> restaurables;    // whether each end box offered the earlier tables
-  std::deque<bool> siONo;            // what each question answers; No when none is left
+  std::deque<TrasFinal> respuestas;    // what each end box answers; OK when none is left
+  std::vector<Deshacer> restaurables;  // what each end box offered to put back
+  std::deque<bool> siONo;              // what each question answers; No when none is left
   QStringList preguntas;
   std::vector<std::optional<LugarDelDialogo>> lugares;  // where each file dialog opened
   bool cancelaElSelector = false;                       // leaves the chooser without choosing
@@ -79,7 +83,7 @@ class Usuario : public Interaccion {
     mensajes << texto;
     informativos << informativo;
   }
-  TrasFinal finalizado(QWidget*, const Resumen& r, const QString& d, bool restaurable,
+  TrasFinal finalizado(QWidget*, const Resumen& r, const QString& d, Deshacer restaurable,
                        const std::filesystem::path& horario) override {
     mensajes << qtexto(kProcesoFinalizado);
     horariosOfrecidos.push_back(horario);
@@ -106,6 +110,16 @@ class Usuario : public Interaccion {
   }
   void ayuda() override { ++ayudas; }
   std::optional<QString> elegirResultado(QWidget*) override { return resultadoElegido; }
+  Deshacer elegirQueRestaurar(QWidget*, const Restaurable& tablas,
+                              const Restaurable& resultado) override {
+    ofrecidoParaRestaurar.emplace_back(tablas, resultado);
+    if (queRestaurar.empty()) return Deshacer::nada;
+    const Deshacer d = queRestaurar.front();
+    queRestaurar.pop_front();
+    return d;
+  }
+  std::deque<Deshacer> queRestaurar;  // what each window "Restaurar" chooses; nada when none
+  std::vector<std::pair<Restaurable, Restaurable>> ofrecidoParaRestaurar;
   void verHorario(QWidget*, const std::filesystem::path& resultado) override {
     horariosVistos.push_back(resultado);
   }
@@ -155,7 +169,7 @@ const char* kDosMarcos = R"(<datosGHC><materias><materia>Música</materia></mate
 <marcosDeHorario>
 <marcoHorario id="M"><tramo><submarco>M</submarco><dia>0</dia><indice>1</indice><horaEntrada>08:30:00</horaEntrada><horaSalida>09:25:00</horaSalida><Tipo>Lectiva</Tipo></tramo>
 <tramo><submarco>M</submarco><dia>0</dia><indice>2</indice><horaEntrada>09:25:00</horaEntrada><horaSalida>10:20:00</horaSalida><Tipo>Lectiva</Tipo></tramo></marcoHorario>
-<marcoHorario id="T"><tramo><submarco>T</submarco><dia>0</dia><indice>1</indice><horaEntrada>16:00:00</horaEntrada><horaSalida>16:55:00</horaSalida><Tipo>Lectiva</Tipo></tramo></marcoHorario>
+<marcoHorario id="T" nombre="Tarde"><tramo><submarco>T</submarco><dia>0</dia><indice>1</indice><horaEntrada>16:00:00</horaEntrada><horaSalida>16:55:00</horaSalida><Tipo>Lectiva</Tipo></tramo></marcoHorario>
 <marcoHorario id="N"><tramo><submarco>N</submarco><dia>0</dia><indice>1</indice><horaEntrada>19:00:00</horaEntrada><horaSalida>19:55:00</horaSalida><Tipo>Nocturno</Tipo></tramo></marcoHorario>
 </marcosDeHorario>
 <grupos><grupo submarco="M"><nombre>1º A</nombre><nivel>ESO</nivel><curso>1</curso><unidad>A</unidad></grupo>
@@ -294,9 +308,8 @@ class GuiTest : public QObject {
     QTest::mouseClick(form->BImportar, Qt::LeftButton);
     QCOMPARE(usuario.dialogos, 3);
     QCOMPARE(usuario.errores.size(), 1);  // no job ran again
-    QCOMPARE(usuario.mensajes, (QStringList{qtexto(kNoExisteArchivo), qtexto(kAntesDeImportar),
-                                            qtexto(kNoExisteArchivoXml)}));
-    QVERIFY(usuario.informativos[0].contains(QString::fromUtf8("No se eligió ningún documento")));
+    // Cancelled in the window, the dialog returns quietly: she said no.
+    QCOMPARE(usuario.mensajes, (QStringList{qtexto(kAntesDeImportar)}));
     QVERIFY(!std::filesystem::exists(ruta("DTEMP")));
     QVERIFY(form->BExportar->isEnabled());
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -379,6 +392,9 @@ class GuiTest : public QObject {
     Plantillas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Plantillas));
     QCOMPARE(Plantillas.ListBox2->count(), 3);
+    // A frame's name beside its identifier; what is chosen stays the identifier.
+    QCOMPARE(Plantillas.ListBox2->item(1)->text(), QString::fromUtf8("T («Tarde»)"));
+    QCOMPARE(Plantillas.ListBox2->item(0)->text(), QStringLiteral("M"));
     QVERIFY(Plantillas.ListBox2->selectedItems().isEmpty());
     for (int i = 0; i < filas.size(); ++i) {
       QListWidgetItem* item = Plantillas.ListBox2->item(filas[i]);
@@ -494,7 +510,7 @@ class GuiTest : public QObject {
     Resumen resumen;
     resumen.lineas = {"Tablas en DTEMP:"};
     for (const bool espacio : {true, false}) {
-      DialogoFinal caja(resumen, {}, true, nullptr);
+      DialogoFinal caja(resumen, {}, Deshacer::tablas, nullptr);
       caja.show();
       QVERIFY(QTest::qWaitForWindowExposed(&caja));
       QCOMPARE(caja.focusWidget(), static_cast<QWidget*>(caja.aceptar));
@@ -641,7 +657,10 @@ class GuiTest : public QObject {
         [&](const QString&) {
           return std::optional(QString::fromStdString(ruta("h.html").string()));
         },
-        [&](const QString& archivo) { impreso = archivo; });
+        [&](const QString& archivo) {
+          impreso = archivo;
+          return true;
+        });
     v.show();
     QVERIFY(QTest::qWaitForWindowExposed(&v));
     QCOMPARE(v.nombre->currentText(), QStringLiteral("1A"));
@@ -673,6 +692,9 @@ class GuiTest : public QObject {
 
     v.guardarParaImprimir(todasLasFichas(v.horario(), Vista::grupos), "grupos");
     QCOMPARE(impreso, QString::fromStdString(ruta("h.html").string()));
+    QVERIFY2(v.guardado->text().startsWith(QStringLiteral("Guardado en ") +
+                                           QDir::toNativeSeparators(impreso)),
+             qPrintable(v.guardado->text()));
     const std::string pagina = leer(ruta("h.html"));
     QVERIFY(pagina.find("<h1>Grupo 1A</h1>") != std::string::npos);
     QVERIFY(pagina.find("<td class=\"choque\">") != std::string::npos);
@@ -685,7 +707,7 @@ class GuiTest : public QObject {
                     {{"ASIGNOMT", "29 filas"}, {"ASIGT", "3 filas"}},
                     {"GRUPOST ha quedado vacía."}};
     for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Escape}) {
-      DialogoFinal caja(resumen, QString("línea\n").repeated(40), false, nullptr);
+      DialogoFinal caja(resumen, QString("línea\n").repeated(40), Deshacer::nada, nullptr);
       caja.show();
       QVERIFY(QTest::qWaitForWindowExposed(&caja));
       QVERIFY(caja.lineas->text().contains("Tablas en C:\\DTEMP:"));
@@ -785,16 +807,19 @@ class GuiTest : public QObject {
   void theMissingFileMessageSaysWhetherTheDialogWasCancelledOrWhichFile() {
     Usuario usuario;
     const QString falta = QString::fromStdString(ruta("no-existe.xml").string());
-    usuario.documentos = {std::nullopt, falta};
+    usuario.documentos = {falta};
     auto form = arrancar(usuario, {});
     QTest::mouseClick(form->BExportar, Qt::LeftButton);
-    QTest::mouseClick(form->BExportar, Qt::LeftButton);
-    QCOMPARE(usuario.mensajes, (QStringList{qtexto(kNoExisteArchivo), qtexto(kNoExisteArchivo)}));
-    QVERIFY2(usuario.informativos[0].contains(QString::fromUtf8("se cerró sin elegir")),
+    QCOMPARE(usuario.mensajes, (QStringList{qtexto(kNoExisteArchivo)}));
+    QVERIFY2(usuario.informativos[0].contains(QDir::toNativeSeparators(falta)),
              qPrintable(usuario.informativos[0]));
-    QVERIFY2(usuario.informativos[1].contains(QDir::toNativeSeparators(falta)),
-             qPrintable(usuario.informativos[1]));
     form->close();
+    // In batch mode the calling program is waiting: a cancelled dialog is said.
+    usuario.documentos = {std::nullopt};
+    auto lote = arrancar(usuario, {"exportar", "x"});
+    QCOMPARE(usuario.mensajes.size(), 2);
+    QVERIFY2(usuario.informativos[1].contains(QString::fromUtf8("se cerró sin elegir")),
+             qPrintable(usuario.informativos[1]));
   }
 
   // An export of the wrong document, undone from its end box: the first set comes back
@@ -813,19 +838,132 @@ class GuiTest : public QObject {
     auto primera = arrancar(usuario, {});
     QTest::mouseClick(primera->BExportar, Qt::LeftButton);
     primera->close();
-    QCOMPARE(usuario.restaurables, std::vector<bool>{false});  // nothing was there before
+    QCOMPARE(usuario.restaurables, std::vector<Deshacer>{Deshacer::nada});  // none before
     const auto buenas = tablas();
 
     escribir(ruta("otro.xml"), generador::documentoDeCentro({40, false}));
     usuario.documentos = {QString::fromStdString(ruta("otro.xml").string())};
     usuario.respuestas = {TrasFinal::restaurar};
     auto segunda = arrancar(usuario, {"exportar", "x"});
-    QCOMPARE(usuario.restaurables, (std::vector<bool>{false, true, false}));
+    QCOMPARE(usuario.restaurables,
+             (std::vector<Deshacer>{Deshacer::nada, Deshacer::tablas, Deshacer::nada}));
     QCOMPARE(usuario.resumenes.size(), std::size_t{3});  // the export's and the restore's
     QVERIFY(usuario.resumenes[2].lineas[0].find("Se han vuelto a poner las tablas") == 0);
     QVERIFY(tablas() == buenas);
     QVERIFY(!segunda->isVisible());
     QVERIFY(leer(ini()).find("Transformado=0") != std::string::npos);
+  }
+
+  // The main window's way back: grey with why before there is anything, then the tables
+  // the last export replaced and the result the last import replaced, each after a yes.
+  void theMainWindowPutsBackTheTablesOrTheResultAfterAsking() {
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(ruta("estado").string()));
+    escribir(ruta("otro.xml"), generador::documentoDeCentro({30, false}));
+    escribir(ruta("centro.xml"), generador::documentoDeCentro({40, false}));
+    const QString otro = QString::fromStdString(ruta("otro.xml").string());
+    Usuario usuario;
+    const auto enUnaVentana = [&](const std::function<void(TMForm&)>& hacer) {
+      auto form = arrancar(usuario, {});
+      hacer(*form);
+      form->close();
+    };
+    enUnaVentana([](TMForm& f) { QTest::mouseClick(f.BRestaurar, Qt::LeftButton); });
+    QCOMPARE(usuario.ofrecidoParaRestaurar.size(), std::size_t{1});
+    const auto& [sinTablas, sinResultado] = usuario.ofrecidoParaRestaurar[0];
+    QVERIFY2(sinTablas.porQueNo.starts_with("No hay tablas anteriores que restaurar"),
+             sinTablas.porQueNo.c_str());
+    QVERIFY(!sinResultado.posible());
+
+    usuario.documentos = {otro, documento(), documento(), documento()};
+    enUnaVentana([](TMForm& f) { QTest::mouseClick(f.BExportar, Qt::LeftButton); });
+    enUnaVentana([](TMForm& f) { QTest::mouseClick(f.BExportar, Qt::LeftButton); });
+    generador::escribirSolucion(ruta("DTEMP"));
+    enUnaVentana([](TMForm& f) { QTest::mouseClick(f.BImportar, Qt::LeftButton); });
+    const std::string primero = leer(ruta("ResultadoVestrancentro.xml"));
+    escribir(ruta("ResultadoVestrancentro.xml"), "cambiado a mano");
+    enUnaVentana([](TMForm& f) { QTest::mouseClick(f.BImportar, Qt::LeftButton); });
+    QCOMPARE(usuario.restaurables.back(), Deshacer::resultado);  // the end box offers it too
+
+    // No to the question puts nothing back.
+    usuario.queRestaurar = {Deshacer::resultado};
+    enUnaVentana([](TMForm& f) { QTest::mouseClick(f.BRestaurar, Qt::LeftButton); });
+    QCOMPARE(usuario.preguntas.back(), QString::fromUtf8("¿Volver al resultado anterior?"));
+    QCOMPARE(leer(ruta("ResultadoVestrancentro.xml")), primero);
+
+    usuario.queRestaurar = {Deshacer::resultado, Deshacer::tablas};
+    usuario.siONo = {true, true};
+    enUnaVentana([&](TMForm& f) {
+      QTest::mouseClick(f.BRestaurar, Qt::LeftButton);
+      QCOMPARE(leer(ruta("ResultadoVestrancentro.xml")), std::string("cambiado a mano"));
+      QCOMPARE(f.LabelProgreso->text(),
+               QString::fromUtf8("Se ha vuelto a poner el resultado anterior."));
+      QTest::mouseClick(f.BRestaurar, Qt::LeftButton);
+      QCOMPARE(f.LabelProgreso->text(),
+               QString::fromUtf8("Se han vuelto a poner las tablas anteriores."));
+      QVERIFY(f.BExportar->isEnabled());  // no job was done in this window
+    });
+    const auto& [tablas, resultado] = usuario.ofrecidoParaRestaurar.back();
+    QVERIFY2(tablas.que.find("(exportadas de otro.xml el ") != std::string::npos,
+             tablas.que.c_str());
+    QVERIFY2(tablas.que.find("Las de ahora (exportadas de centro.xml el ") != std::string::npos,
+             tablas.que.c_str());
+    QVERIFY(resultado.posible());
+    QVERIFY(usuario.resumenes.back().lineas[0].find("Se han vuelto a poner las tablas") == 0);
+    const auto registro = leerRegistro(ruta("DTEMP"));
+    QVERIFY(registro && registro->documento.filename() == "otro.xml");
+  }
+
+  // A school's long end box, the view of a timetable and the way back all fit the screen
+  // (the offscreen one is smaller than 1366×768): what does not fit scrolls.
+  void everyWindowFitsTheScreen() {
+    Resumen largo;
+    largo.lineas = {"Tablas en C:\\DTEMP, comparadas con las que reemplazan:"};
+    for (const char* t : {"ASIGNOMT", "PROFT", "AULAT", "DIASHORAST", "GRUPOST", "ASIGT"}) {
+      largo.cifras.emplace_back(t, "120 filas: 3 nuevas («Música y Danza», «Latín», …)");
+    }
+    for (int i = 0; i < 60; ++i) {
+      largo.avisos.push_back("Aviso número " + std::to_string(i) +
+                             ": una línea larga en rojo que la secretaria debe leer y que ocupa "
+                             "más de una línea en la caja.");
+    }
+    DialogoFinal caja(largo, QString("línea\n").repeated(400), Deshacer::tablas, nullptr);
+    caja.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&caja));
+    const QRect espacio = espacioEnPantalla(caja);
+    QVERIFY2(espacio.contains(caja.frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2 en %3x%4")
+                            .arg(caja.frameGeometry().width())
+                            .arg(caja.frameGeometry().height())
+                            .arg(espacio.width())
+                            .arg(espacio.height())));
+    QVERIFY(caja.aceptar->isVisible());
+    QTest::mouseClick(caja.botonDetalles, Qt::LeftButton);
+    QVERIFY(caja.detalles->isVisible());
+    QVERIFY(espacio.contains(caja.frameGeometry()));
+    caja.close();
+
+    escribir(ruta("resultado.xml"), resultadoConProblemas());
+    VentanaHorario ventana(Horario::leer(ruta("resultado.xml")), QString());
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QVERIFY2(espacioEnPantalla(ventana).contains(ventana.frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2 (mínimo %3x%4) en %5x%6")
+                            .arg(ventana.frameGeometry().width())
+                            .arg(ventana.frameGeometry().height())
+                            .arg(ventana.minimumSizeHint().width())
+                            .arg(ventana.minimumSizeHint().height())
+                            .arg(espacioEnPantalla(ventana).width())
+                            .arg(espacioEnPantalla(ventana).height())));
+    ventana.close();
+
+    DialogoRestaurar restaurar({{}, std::string(600, 'x')}, {"Vuelve el resultado.", {}}, nullptr);
+    restaurar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&restaurar));
+    QVERIFY(espacioEnPantalla(restaurar).contains(restaurar.frameGeometry()));
+    QVERIFY(!restaurar.restaurarTablas->isEnabled());
+    QVERIFY(restaurar.volverAlResultado->isEnabled());
+    QTest::mouseClick(restaurar.volverAlResultado, Qt::LeftButton);
+    QCOMPARE(restaurar.elegido(), Deshacer::resultado);
   }
 
   // A result chosen again instead of the original: the end box says in red how many
@@ -1119,12 +1257,21 @@ class GuiTest : public QObject {
     QTest::mouseClick(exporta->BExportar, Qt::LeftButton);
     exporta->close();
     QCOMPARE(final.resumenes.size(), std::size_t{1});
-    DialogoFinal caja(final.resumenes[0], final.detalles[0], true, nullptr);
+    DialogoFinal caja(final.resumenes[0], final.detalles[0], Deshacer::tablas, nullptr);
     caja.show();
     QTest::mouseClick(caja.botonDetalles, Qt::LeftButton);
     QVERIFY(QTest::qWaitForWindowExposed(&caja));
     QVERIFY(caja.grab().save(carpeta + "/fin-de-exportacion.png"));
     caja.close();
+
+    // The way back from the main window, after that first export: nothing to put back yet.
+    {
+      DialogoRestaurar restaurar(tablasRestaurables(ruta("DTEMP")),
+                                 resultadoRestaurable(ruta("centro-ejemplo.xml")), nullptr);
+      restaurar.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&restaurar));
+      QVERIFY(restaurar.grab().save(carpeta + "/restaurar.png"));
+    }
 
     // The example's result chosen again for an import: the doubled timetable, in red. The
     // planner stand-in solves it as the demo does.
@@ -1161,7 +1308,7 @@ class GuiTest : public QObject {
       QVERIFY(QTest::qWaitForWindowExposed(&problemas));
       QVERIFY(problemas.grab().save(carpeta + "/horario-con-choques.png"));
     }
-    DialogoFinal repetido(importa.resumenes[1], importa.detalles[1], false, nullptr);
+    DialogoFinal repetido(importa.resumenes[1], importa.detalles[1], Deshacer::nada, nullptr);
     repetido.show();
     QVERIFY(QTest::qWaitForWindowExposed(&repetido));
     QVERIFY(repetido.grab().save(carpeta + "/horario-repetido.png"));
