@@ -13,7 +13,7 @@ export VESTRAN_WERROR=ON
 "$root/scripts/ensure-deps.sh"
 "$root/scripts/formato.sh"
 "$root/scripts/build.sh"
-(cd "${VESTRAN_BUILD_DIR:-$root/build}" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+(cd "${VESTRAN_BUILD_DIR:-$root/build}" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j "$jobs")
 
 sanitized=${VESTRAN_SANITIZED_BUILD_DIR:-$root/build-sanitizers}
 cmake -S "$root" -B "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DVESTRAN_BUILD_TESTS=ON \
@@ -22,7 +22,7 @@ cmake -S "$root" -B "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DVESTRAN_BUILD_TESTS=
   >/dev/null
 cmake --build "$sanitized" -j "$jobs"
 # The kill and race tests measure whole CLI runs; they ran above, at full speed.
-(cd "$sanitized" && ctest --output-on-failure -j "$jobs" -LE faults)
+(cd "$sanitized" && ctest --output-on-failure --no-tests=error -j "$jobs" -LE faults)
 
 "$root/scripts/fuzz.sh" "${VESTRAN_FUZZ_SEGUNDOS:-15}"
 

@@ -49,6 +49,13 @@ step "Paquetes de Debian"
 # --- Sources and cached builds -------------------------------------------------------
 
 mkdir -p "$cache/src"
+# One run at a time builds into the cache: a second run started meanwhile waits here for
+# the first to have its libraries, instead of configuring them again under it.
+exec 9>"$cache/.bloqueo"
+if ! flock -n 9; then
+  echo "   Otra ejecución prepara las bibliotecas en $cache: se espera a que termine." >&2
+  flock 9
+fi
 
 # Downloads and unpacks a Debian source package once; prints its version.
 debian_source() {
@@ -115,6 +122,10 @@ if [ "$desktop" = 1 ]; then
   prefixes="$prefixes;$qt"
 fi
 
+# The libraries are in the cache: another run may use it now.
+flock -u 9
+exec 9>&-
+
 # --- vestran -------------------------------------------------------------------------
 
 step "vestran para Windows"
@@ -138,11 +149,25 @@ cmake -S "$root" -B "$build" -G Ninja \
 # The desktop tests and programs draw in a headless X server of their own, there before
 # any Wine program starts: Wine's desktop process, started with the first, keeps the
 # display it found.
+# The display is one no other server holds: a server that cannot take its number (another
+# run's took it first) ends at once, and the next number is tried.
 if [ "$desktop" = 1 ]; then
-  export DISPLAY=:$((90 + RANDOM % 100))
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  for n in $(seq 90 189); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 1 100); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    if kill -0 "$xvfb" 2>/dev/null; then
+      export DISPLAY=":$n"
+      break
+    fi
+    xvfb=""
+  done
+  [ -n "${xvfb:-}" ] || { echo "No se pudo arrancar un servidor X (Xvfb) libre." >&2; exit 1; }
 fi
 cleanup() {
   /usr/lib/wine/wineserver -k 2>/dev/null || true
@@ -174,7 +199,7 @@ step "Pruebas bajo Wine"
 if [ "$desktop" = 1 ]; then
   echo "   Con las del programa de escritorio (gui_tests.exe, en el servidor X $DISPLAY)" >&2
 fi
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 900)
+(cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900)
 
 step "Paquete"
 zip=$("$recipes/package.sh" "$build" "$root/dist" "$desktop" "$mingw_dlls" "${qt:-}" \

@@ -59,11 +59,21 @@ gone() {
   ! xdotool getwindowname "$1" >/dev/null 2>&1 || ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
 }
 
+# Waits for the window whose title matches and presses a key in it until it is gone. The
+# wait is its own statement: a window that never comes stops the run (set -e), where a
+# "$(window …)" inside another command's arguments would let it carry on.
+close_with() {
+  local id
+  id=$(window "$1")
+  press_until_gone "$id" "$2"
+}
+
 # Presses a key in a window until the window is gone. The key is pressed again only after
 # three seconds without effect: a second press that came while the window was closing would
 # reach the window behind it (Return in the main window starts another export).
 press_until_gone() {
   local id=$1 key=$2
+  [ -n "$id" ] || fail "no hay ventana a la que pulsar $key"
   for _ in $(seq 1 10); do
     keys "$id" "$key" >/dev/null 2>&1 || true
     for _ in $(seq 1 15); do
@@ -165,8 +175,8 @@ wait_for_exit
 echo "   Modo por lotes con el diálogo de Windows cancelado" >&2
 rm -f "$app/Dalmerin.ini"
 start_vestran exportar x
-press_until_gone "$(window "^Seleccione Archivo XML obtenido de COLMEDA$")" Escape
-press_until_gone "$(window "^TransVestranColmeda$")" Return
+close_with "^Seleccione Archivo XML obtenido de COLMEDA$" Escape
+close_with "^TransVestranColmeda$" Return
 wait_for_exit
 [ "$(tr -d '\r' <"$app/Dalmerin.ini")" = $'[Transformadores]\nTransformado=-1' ] ||
   fail "Dalmerin.ini no dice -1: $(cat "$app/Dalmerin.ini")"
@@ -193,7 +203,7 @@ for _ in $(seq 1 50); do
 done
 [ "$moved" = 1 ] || fail "la ayuda no se movió con AvPág mientras el diálogo esperaba"
 press_until_gone "$dialog" Escape
-press_until_gone "$(window "^TransVestranColmeda$")" Return
+close_with "^TransVestranColmeda$" Return
 click "$main" 20 200
 keys "$main" alt+s
 wait_for_exit
@@ -213,7 +223,7 @@ xdotool type --delay 30 "$documents\\centro ejemplo.xml"
 keys "$dialog" Return
 chooser=$(window "^Planillas, Marcos o Jornadas Horarias$")
 keys "$chooser" space Return
-press_until_gone "$(window "^TransVestranColmeda$")" Return
+close_with "^TransVestranColmeda$" Return
 wait_for_exit
 [ "$(tr -d '\r' <"$app/Dalmerin.ini")" = $'[Transformadores]\nTransformado=1' ] ||
   fail "Dalmerin.ini no dice 1: $(cat "$app/Dalmerin.ini")"
@@ -227,11 +237,11 @@ rm -f "$app/Dalmerin.ini"
 VESTRAN_DTEMP=$(windows_path "$tables") start_vestran importar x
 # First the reminder to open the document Colmeda exported, then the dialog, which opens
 # with that very document chosen: Return takes it.
-press_until_gone "$(window "^TransVestranColmeda$")" Return
+close_with "^TransVestranColmeda$" Return
 dialog=$(window "^Seleccione Archivo XML obtenido de COLMEDA$")
 settled "$dialog"
 keys "$dialog" Return
-press_until_gone "$(window "^TransVestranColmeda$")" Return
+close_with "^TransVestranColmeda$" Return
 wait_for_exit
 [ "$(tr -d '\r' <"$app/Dalmerin.ini")" = $'[Transformadores]\nTransformado=1' ] ||
   fail "Dalmerin.ini no dice 1 tras importar: $(cat "$app/Dalmerin.ini")"

@@ -30,8 +30,7 @@ DialogoRestaurar::DialogoRestaurar(const Restaurable& tablas, const Restaurable&
                          Deshacer que, QLabel*& texto, QPushButton*& accion) {
     auto* grupo = new QGroupBox(titulo, this);
     auto* dentro = new QVBoxLayout(grupo);
-    texto = new QLabel(qtexto(r.posible() ? r.que : r.porQueNo),
-                       grupo);
+    texto = new QLabel(qtexto(r.posible() ? r.que : r.porQueNo), grupo);
     texto->setWordWrap(true);
     texto->setMinimumWidth(ancho);
     texto->setTextInteractionFlags(Qt::TextSelectableByMouse);

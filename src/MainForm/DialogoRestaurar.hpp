@@ -21,7 +21,7 @@ class DialogoRestaurar : public QDialog {
   // The one chosen; nada when the window was closed without choosing.
   Deshacer elegido() const { return elegido_; }
 
-  QLabel* sobreLasTablas = nullptr;     // what comes back, or why nothing can
+  QLabel* sobreLasTablas = nullptr;  // what comes back, or why nothing can
   QPushButton* restaurarTablas = nullptr;
   QLabel* sobreElResultado = nullptr;
   QPushButton* volverAlResultado = nullptr;

@@ -134,8 +134,9 @@ Restaurable resultadoRestaurable(const fs::path& documento) {
     return {{}, "El resultado anterior guardado (" + os::pathForUser(guardado) + ") " + por + "."};
   }
   if (const std::string por = existe(resultado) ? noEsUnArchivo(resultado) : ""; !por.empty()) {
-    return {{}, "No se puede volver al resultado anterior: " + os::pathForUser(resultado) + " " +
-                    por + ". Cámbielo de nombre o muévalo, y vuelva a intentarlo."};
+    return {{},
+            "No se puede volver al resultado anterior: " + os::pathForUser(resultado) + " " + por +
+                ". Cámbielo de nombre o muévalo, y vuelva a intentarlo."};
   }
   const auto cuando = guardadoEl(guardado);
   return {"Vuelve el resultado de " + nombre + " que había antes de la última importación" +
@@ -172,21 +173,22 @@ Resumen volverAlResultadoAnterior(const fs::path& documento) {
         throw DocumentError(
             parrafos({"Se ha vuelto a poner el resultado anterior, pero el que estaba en su "
                       "lugar no se ha podido guardar. " +
-                      std::string(e.what()) + ".",
+                          std::string(e.what()) + ".",
                       kCompruebeElDisco}),
             {.file = guardado, .cause = e.code()});
       }
     }
   } catch (const os::FileError& e) {
-    throw DocumentError(parrafos({"No se pudo volver al resultado anterior. " +
-                                      std::string(e.what()) + ".",
-                                  kCompruebeElDisco, "El resultado de ahora sigue en su lugar."}),
-                        {.file = resultado, .cause = e.code()});
+    throw DocumentError(
+        parrafos({"No se pudo volver al resultado anterior. " + std::string(e.what()) + ".",
+                  kCompruebeElDisco, "El resultado de ahora sigue en su lugar."}),
+        {.file = resultado, .cause = e.code()});
   }
   Resumen resumen;
-  resumen.lineas.push_back("Se ha vuelto a poner el resultado que había antes de la última "
-                           "importación: " +
-                           os::pathForUser(resultado) + ".");
+  resumen.lineas.push_back(
+      "Se ha vuelto a poner el resultado que había antes de la última "
+      "importación: " +
+      os::pathForUser(resultado) + ".");
   resumen.lineas.push_back(habia ? "El que estaba en su lugar queda guardado en " +
                                        os::pathForUser(guardado.parent_path()) +
                                        ": volver otra vez lo vuelve a poner."

@@ -41,8 +41,9 @@ TEST_F(Importar, TheReplacedResultIsKeptAndPutBackAndAgainTheOther) {
 
   const Restaurable posible = resultadoRestaurable(dir / "centro.xml");
   ASSERT_TRUE(posible.posible()) << posible.porQueNo;
-  EXPECT_TRUE(posible.que.starts_with("Vuelve el resultado de centro.xml que había antes de la última "
-                                      "importación, que esa importación reemplazó el "))
+  EXPECT_TRUE(
+      posible.que.starts_with("Vuelve el resultado de centro.xml que había antes de la última "
+                              "importación, que esa importación reemplazó el "))
       << posible.que;
   volverAlResultadoAnterior(dir / "centro.xml");
   EXPECT_EQ(readFile(resultado), primero);
@@ -50,8 +51,9 @@ TEST_F(Importar, TheReplacedResultIsKeptAndPutBackAndAgainTheOther) {
   volverAlResultadoAnterior(dir / "centro.xml");
   EXPECT_EQ(readFile(resultado), segundo);
   EXPECT_EQ(readFile(guardado), primero);
-  EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"DTEMP", "ResultadoVestrancentro.xml",
-                                                    "centro.xml", "vestran-resultado-anterior"}));
+  EXPECT_EQ(listDir(dir.path()),
+            (std::vector<std::string>{"DTEMP", "ResultadoVestrancentro.xml", "centro.xml",
+                                      "vestran-resultado-anterior"}));
   EXPECT_EQ(listDir(dir / "vestran-resultado-anterior"),
             std::vector<std::string>{"ResultadoVestrancentro.xml"});
 }
