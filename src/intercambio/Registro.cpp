@@ -154,32 +154,9 @@ std::string desescaparLinea(std::string_view texto) {
   return s;
 }
 
-void Plegado::anadir(std::string_view bytes) {
-  tamano_ += bytes.size();
-  std::size_t i = 0;
-  if (pendientes_ > 0) {
-    while (pendientes_ < 8 && i < bytes.size()) resto_[pendientes_++] = bytes[i++];
-    if (pendientes_ < 8) return;
-    plegar(resto_);
-    pendientes_ = 0;
-  }
-  for (; i + 8 <= bytes.size(); i += 8) plegar(bytes.data() + i);
-  while (i < bytes.size()) resto_[pendientes_++] = bytes[i++];
-}
+void Plegado::anadir(std::string_view bytes) { hash_.update(bytes); }
 
-Huella Plegado::huella() const {
-  std::uint64_t h = h_;
-  for (std::size_t i = 0; i < pendientes_; ++i) {
-    h = (h ^ static_cast<unsigned char>(resto_[i])) * 0x100000001b3ULL;
-  }
-  return {tamano_, mixBits(h ^ tamano_)};
-}
-
-void Plegado::plegar(const char* ocho) {
-  std::uint64_t w = 0;
-  std::memcpy(&w, ocho, 8);
-  h_ = std::rotl(h_ ^ (w * 0x87c37b91114253d5ULL), 31) * 0x4cf5ad432745937fULL;
-}
+Huella Plegado::huella() const { return {hash_.length(), hash_.digest()}; }
 
 Huella huellaDeBytes(std::string_view bytes) {
   Plegado p;
@@ -209,7 +186,7 @@ std::string textoDelRegistro(const RegistroDeTablas& r) {
   if (!r.documento.empty()) escribirLinea(texto, "documento", os::pathForUser(r.documento));
   if (r.huella) {
     escribirLinea(texto, "tamano", std::to_string(r.huella->tamano));
-    escribirLinea(texto, "huella", hex(r.huella->valor));
+    escribirLinea(texto, kClaveHuella, hex(r.huella->valor));
   }
   for (const MarcoExportado& m : r.marcos) {
     escribirLinea(texto, "marco", m.id);
@@ -225,7 +202,7 @@ std::string textoDelRegistro(const RegistroDeTablas& r) {
 std::optional<RegistroDeTablas> registroDelTexto(std::string_view texto) {
   // The keys that stand once in a record; marco, nombreDelMarco and filas repeat.
   static constexpr std::string_view kUnicas[] = {"exportadas", "restauradas", "version",
-                                                 "documento",  "tamano",      "huella"};
+                                                 "documento",  "tamano",      kClaveHuella};
   std::vector<std::pair<std::string_view, std::string>> valores;
   for (std::string_view linea : lineas(texto)) {
     const std::size_t igual = linea.find('=');
@@ -261,7 +238,7 @@ std::optional<RegistroDeTablas> registroDelTexto(std::string_view texto) {
       r.documento = os::pathFromUtf8(valor);
     } else if (clave == "tamano") {
       tamano = numero(valor, 10);
-    } else if (clave == "huella") {
+    } else if (clave == kClaveHuella) {
       huella = numero(valor, 16);
     } else if (clave == "marco") {
       r.marcos.push_back({valor, {}});

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/xxh64.hpp"
+
 namespace vestran {
 
 inline constexpr std::string_view kArchivoRegistro = "vestran-registro.txt";
@@ -24,7 +26,8 @@ inline constexpr std::string_view kArchivoHistorial = "vestran-historial.txt";
 
 using Instante = std::chrono::system_clock::time_point;
 
-// What tells one file's bytes from another's: its size and a 64-bit fingerprint of them.
+// What tells one file's bytes from another's: its size and a 64-bit fingerprint of them
+// (XXH64).
 // Not a safeguard against forgery; two different documents of a school never share it
 // but by a chance of one in billions.
 struct Huella {
@@ -34,19 +37,19 @@ struct Huella {
 };
 Huella huellaDeBytes(std::string_view bytes);
 
-// Folds bytes, given in pieces of any size, into the fingerprint of them all.
+// Folds bytes, given in pieces of any size, into the fingerprint of them all: XXH64.
 class Plegado {
  public:
   void anadir(std::string_view bytes);
   Huella huella() const;
 
  private:
-  void plegar(const char* ocho);
-  std::uint64_t h_ = 0xcbf29ce484222325ULL;
-  std::uint64_t tamano_ = 0;
-  char resto_[8] = {};
-  std::size_t pendientes_ = 0;
+  Xxh64 hash_;
 };
+
+// The record's key of the fingerprint, naming its algorithm: a record of another
+// algorithm's is not read as this one's.
+inline constexpr std::string_view kClaveHuella = "huella-xxh64";
 
 // The file's; nullopt when it cannot be read.
 std::optional<Huella> huellaDeArchivo(const std::filesystem::path& archivo);

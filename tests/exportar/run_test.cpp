@@ -116,7 +116,7 @@ TEST(ExportRun, ALineBreakInTheDocumentsNameMakesNoLineOfItsOwn) {
 TEST(ExportRun, TheRecordIsReadStrictly) {
   const std::string bueno =
       "exportadas=2026-12-13T10:00:00Z\r\ndocumento=/d/centro.xml\r\ntamano=12\r\n"
-      "huella=00000000000000ff\r\nfilas=ASIGT 3\r\n";
+      "huella-xxh64=00000000000000ff\r\nfilas=ASIGT 3\r\n";
   const auto r = registroDelTexto(bueno);
   ASSERT_TRUE(r && r->exportadas && r->huella);
   EXPECT_EQ(r->huella->valor, 255u);
@@ -133,7 +133,10 @@ TEST(ExportRun, TheRecordIsReadStrictly) {
        [](const RegistroDeTablas& x) { return x.documento.empty(); }},
       {"a size that is no number",
        "tamano=12x\r\n" + bueno.substr(0, bueno.find("tamano")) +
-           bueno.substr(bueno.find("huella")),
+           bueno.substr(bueno.find("huella-xxh64")),
+       [](const RegistroDeTablas& x) { return !x.huella; }},
+      {"a fingerprint of another algorithm",
+       bueno.substr(0, bueno.find("huella-xxh64")) + "huella=00000000000000ff\r\n",
        [](const RegistroDeTablas& x) { return !x.huella; }},
       {"rows that are no number", bueno + "filas=AULAT muchas\r\n",
        [](const RegistroDeTablas& x) { return x.filas.size() == 1; }},
@@ -292,6 +295,28 @@ TEST(ExportRun, AFullDiskLeavesTheEarlierTablesAndSaysWhatToDo) {
   EXPECT_EQ(f.files(), before);
 }
 #endif
+
+// The record's fingerprint is XXH64: the values of its reference implementation (libxxhash
+// 0.8), which a record written by any version must keep giving.
+TEST(Huella, IsXxh64AsItsReferenceGivesIt) {
+  std::string largo;
+  for (int i = 0; i < 4; ++i) {
+    for (int b = 0; b < 256; ++b) largo += static_cast<char>(b);
+  }
+  largo += "xyz";
+  const std::pair<std::string, std::uint64_t> casos[] = {
+      {"", 0xef46db3751d8e999ULL},
+      {"a", 0xd24ec4f1a98c6e5bULL},
+      {"abc", 0x44bc2cf5ad770999ULL},
+      {"Nobody inspects the spammish repetition", 0xfbcea83c8a378bf1ULL},
+      {"0123456789abcdef0123456789abcdef01234567", 0x02595bf45a790442ULL},
+      {largo, 0xe146cb31b65bc21aULL},
+  };
+  for (const auto& [bytes, xxh64] : casos) {
+    SCOPED_TRACE(bytes.size());
+    EXPECT_EQ(huellaDeBytes(bytes), (Huella{bytes.size(), xxh64}));
+  }
+}
 
 // The export folds the document's bytes as the parser reads them, in pieces of any size.
 TEST(Huella, PiecesOfAnySizeFoldAsTheWholeDoes) {
