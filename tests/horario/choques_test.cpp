@@ -20,11 +20,14 @@ TEST(Choques, EachWhoInOnePeriodOnceInTheOrderTheirSecondLessonComes) {
       {1, 0, 1, 2, 1, 0},  // 6: group 1 a third time; teacher 2 meets lesson 1
       {1, 1, 1, 0, 0, 0},  // 7: nobody
       {1, 1, 1, 0, 0, 0},  // 8: nobody again: no clash
+      {1, 1, 1, 1, 0, 0},  // 9: teacher 1 at the period of lesson 0, another day: no clash
+      {1, 2, 3, 4, 0, 0},  // 10
+      {1, 2, 3, 4, 0, 0},  // 11: teacher 4 meets lesson 10, on Wednesday
   };
   using P = Choque::Por;
   const std::vector<std::pair<P, std::vector<std::size_t>>> esperados = {
-      {P::grupo, {0, 1, 6}}, {P::profesor, {0, 3}}, {P::profesor, {2, 4}},
-      {P::grupo, {2, 4}},    {P::aula, {2, 4}},     {P::profesor, {1, 6}},
+      {P::grupo, {0, 1, 6}}, {P::profesor, {0, 3}}, {P::profesor, {2, 4}},   {P::grupo, {2, 4}},
+      {P::aula, {2, 4}},     {P::profesor, {1, 6}}, {P::profesor, {10, 11}},
   };
   const std::vector<Choque> choques = buscarChoques(clases);
   ASSERT_EQ(choques.size(), esperados.size());

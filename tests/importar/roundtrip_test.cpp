@@ -56,5 +56,47 @@ print(len(tramos))
   EXPECT_GT(std::stoi(verdict), 500);
 }
 
+// Names with the characters markup gives a meaning to (a room, a teacher's short name, a
+// subject) go through the tables and the planner and come back in the result as they
+// were, escaped as XML wants them: Python's reader, not ours, reads it back.
+TEST(RoundTrip, NamesWithMarkupCharactersComeBackAsTheyWere) {
+  TempDir dir;
+  std::string xml = readFile(std::filesystem::path(VESTRAN_EXAMPLES) / "centro-ejemplo.xml");
+  const auto cambiar = [&](const std::string& de, const std::string& a) {
+    std::size_t veces = 0;
+    for (std::size_t at = xml.find(de); at != std::string::npos; at = xml.find(de, at + a.size())) {
+      xml.replace(at, de.size(), a);
+      ++veces;
+    }
+    ASSERT_GT(veces, 0u) << de;
+  };
+  cambiar("<nombre>Aula 1.01</nombre>",
+          "<nombre>Lab &amp; &lt;1&gt; &quot;A&quot; &apos;</nombre>");
+  cambiar(">JGL<", ">J&amp;G&lt;\"'<");
+  cambiar("Redes Locales<", "Redes &lt;&amp;&gt; \"Locales\"<");
+  writeFile(dir / "centro.xml", xml);
+  const Environment env = {{"VESTRAN_DTEMP", utf8(dir / "DTEMP")}};
+  const std::string doc = utf8(dir / "centro.xml");
+  auto r = run({VESTRAN_CLI, "exportar", doc, "--marcos", "1,2"}, {}, env);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = run({VESTRAN_SIMULAR_SOLUC}, {}, env);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = run({VESTRAN_CLI, "importar", doc}, {}, env);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  REQUIRE_INDEPENDENT_TOOLS();
+  const std::string visto = python(R"(
+import sys, xml.etree.ElementTree as ET
+salida = ET.parse(sys.argv[1]).getroot()
+aulas = {a.attrib.get('id') for a in salida.iter('aula') if 'id' in a.attrib}
+profesores = {p.text for t in salida.find('horario') for p in t.iter('profesor')}
+materias = {m.text for m in salida.find('materias')}
+print('aula' if 'Lab & <1> "A" \'' in aulas else 'sin aula')
+print('profesor' if 'J&G<"\'' in profesores else 'sin profesor')
+print('materia' if 'Redes <&> "Locales"' in materias else 'sin materia')
+)",
+                                   {utf8(dir / "ResultadoVestrancentro.xml")});
+  EXPECT_EQ(visto, "aula\nprofesor\nmateria\n");
+}
+
 }  // namespace
 }  // namespace vestran::test

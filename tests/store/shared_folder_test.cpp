@@ -153,6 +153,18 @@ TEST(SharedFolder, ARunThatCouldNotFinishChangesNothingAndSaysWhoseFilesStandInT
        {"B.DBF es del usuario root", "solo root puede reemplazarlo", "Pida a root",
         "No se ha modificado ninguna tabla."},
        [](const fs::path& dir) { chownAll(dir / "B.DBF", kAnotherUser); }},
+      {"another user's index of a table in a sticky shared folder",
+       true,
+       [](const fs::path& dir) {
+         test::writeFile(dir / "B.MDX", "índice");
+         fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+         chownAll(dir / kEarlier, kAnotherUser);
+         chownAll(dir / "A.DBF", kAnotherUser);
+         chownAll(dir / "B.DBF", kAnotherUser);
+       },
+       {"B.MDX es del usuario root", "solo root puede reemplazarlo", "Pida a root",
+        "No se ha modificado ninguna tabla."},
+       [](const fs::path& dir) { chownAll(dir / "B.MDX", kAnotherUser); }},
       {"a read-only live table",
        false,
        [](const fs::path& dir) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #ifdef _WIN32
@@ -50,6 +51,8 @@ fs::path TempDir::operator/(std::string_view name) const { return path_ / os::pa
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  // A fixture that is not there fails the test that reads it, instead of reading as empty.
+  if (!in) throw std::runtime_error("cannot read " + path.string());
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -27,6 +27,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The whole file; throws when it cannot be read, so that a missing fixture fails loudly.
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 // Names of the entries of a folder, sorted.
