@@ -46,8 +46,32 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, Desha
   auto* titulo = new QLabel(qtexto(kProcesoFinalizado), this);
   capa->addWidget(titulo);
 
-  // The summary, its figures and its warnings scroll when they are more than the screen
-  // holds: a school's many warnings never push the buttons off it.
+  capa->addWidget(resumenDesplazable(resumen, ancho), 1);
+
+  const QStringList observacionesDelInforme = informe.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  cuantos = new QLabel(observaciones(observacionesDelInforme.size()), this);
+  cuantos->setVisible(!observacionesDelInforme.isEmpty());
+  capa->addWidget(cuantos);
+
+  // Plain words in the window's own font, wrapped: the report is read, not parsed.
+  detalles = new QPlainTextEdit(informe, this);
+  detalles->setReadOnly(true);
+  detalles->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  const QFontMetrics medidas(detalles->font());
+  detalles->setMinimumSize(
+      ancho, std::min(medidas.lineSpacing() * kFilas + 12, espacioEnPantalla(*this).height() / 4));
+  detalles->hide();
+  capa->addWidget(detalles, 2);
+
+  capa->addWidget(botones(!observacionesDelInforme.isEmpty(), deshacer, std::move(verHorario)));
+  // The keyboard starts on OK: a key pressed without looking keeps the run.
+  setFocusProxy(aceptar);
+}
+
+// The lines, the figures (names on the left, values aligned on the right) and the
+// warnings, in a part that scrolls when they are more than the screen holds: a school's
+// many warnings never push the buttons off it.
+QScrollArea* DialogoFinal::resumenDesplazable(const Resumen& resumen, int ancho) {
   auto* resumenEntero = new QWidget(this);
   auto* capaDelResumen = new QVBoxLayout(resumenEntero);
   capaDelResumen->setContentsMargins(0, 0, 0, 0);
@@ -93,28 +117,17 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, Desha
   const int alto = capaDelResumen->hasHeightForWidth() ? capaDelResumen->totalHeightForWidth(ancho)
                                                        : resumenEntero->sizeHint().height();
   desplazable->setMinimumHeight(std::min(alto, espacioEnPantalla(*this).height() * 2 / 5));
-  capa->addWidget(desplazable, 1);
+  return desplazable;
+}
 
-  const QStringList observacionesDelInforme = informe.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  cuantos = new QLabel(observaciones(observacionesDelInforme.size()), this);
-  cuantos->setVisible(!observacionesDelInforme.isEmpty());
-  capa->addWidget(cuantos);
-
-  // Plain words in the window's own font, wrapped: the report is read, not parsed.
-  detalles = new QPlainTextEdit(informe, this);
-  detalles->setReadOnly(true);
-  detalles->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  const QFontMetrics medidas(detalles->font());
-  detalles->setMinimumSize(
-      ancho, std::min(medidas.lineSpacing() * kFilas + 12, espacioEnPantalla(*this).height() / 4));
-  detalles->hide();
-  capa->addWidget(detalles, 2);
-
+// OK, and the buttons of what the box offers: the details, the way back, the timetable.
+QDialogButtonBox* DialogoFinal::botones(bool conDetalles, Deshacer deshacer,
+                                        std::function<void()> verHorario) {
   auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   aceptar = botones->button(QDialogButtonBox::Ok);
   aceptar->setIcon(iconoDeVisto());
   aceptar->setDefault(true);
-  if (!observacionesDelInforme.isEmpty()) {
+  if (conDetalles) {
     botonDetalles =
         botones->addButton(QStringLiteral("Mostrar detalles…"), QDialogButtonBox::ActionRole);
     // Return keeps closing the box after the details are opened.
@@ -140,9 +153,7 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, Desha
     connect(horario, &QPushButton::clicked, this, std::move(verHorario));
   }
   connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  capa->addWidget(botones);
-  // The keyboard starts on OK: a key pressed without looking keeps the run.
-  setFocusProxy(aceptar);
+  return botones;
 }
 
 void DialogoFinal::showEvent(QShowEvent* event) {

@@ -12,6 +12,7 @@
 #include "MainForm/Interaccion.hpp"
 #include "mensajes/Resumen.hpp"
 
+class QDialogButtonBox;
 class QLabel;
 class QMessageBox;
 class QPlainTextEdit;
@@ -49,6 +50,8 @@ class DialogoFinal : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  QScrollArea* resumenDesplazable(const Resumen& resumen, int ancho);
+  QDialogButtonBox* botones(bool conDetalles, Deshacer deshacer, std::function<void()> verHorario);
   void alternarDetalles();
   // Asks before what the run replaced comes back; No is the default answer.
   void confirmarRestaurar();

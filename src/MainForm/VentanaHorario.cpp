@@ -56,6 +56,36 @@ VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
          std::min(fontMetrics().lineSpacing() * 46, espacio.height() * 9 / 10));
 
   auto* capa = new QVBoxLayout(this);
+  capa->addLayout(eleccion());
+  horas = new QLabel(this);
+  QFont negrita = horas->font();
+  negrita.setBold(true);
+  horas->setFont(negrita);
+  capa->addWidget(horas);
+  descuadradas = new QLabel(this);
+  descuadradas->setWordWrap(true);
+  descuadradas->setStyleSheet(QStringLiteral("color: #b00000;"));
+  descuadradas->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  capa->addWidget(descuadradas);
+  semanas = new QTabWidget(this);
+  capa->addWidget(semanas, 1);
+  listaDeProblemas(*capa);
+  capa->addLayout(botones());
+
+  connect(vista, &QComboBox::currentIndexChanged, this, [this](int i) {
+    actual_ = static_cast<Vista>(i);
+    llenarNombres();
+  });
+  connect(nombre, &QComboBox::activated, this, [this] { elegirNombre(); });
+  connect(nombre->lineEdit(), &QLineEdit::returnPressed, this, [this] { elegirNombre(); });
+  connect(imprimir, &QPushButton::clicked, this, &VentanaHorario::menuDeImprimir);
+  connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
+  llenarNombres();
+  vista->setFocus();
+}
+
+// "Ver" (groups, teachers, rooms) and "Nombre" (whose week, typed to find).
+QHBoxLayout* VentanaHorario::eleccion() {
   auto* arriba = new QHBoxLayout;
   auto* verLabel = new QLabel(QStringLiteral("&Ver:"), this);
   vista = new QComboBox(this);
@@ -73,32 +103,21 @@ VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
   nombreLabel->setBuddy(nombre);
   arriba->addWidget(verLabel);
   arriba->addWidget(vista);
-  arriba->addSpacing(letra * 2);
+  arriba->addSpacing(fontMetrics().averageCharWidth() * 2);
   arriba->addWidget(nombreLabel);
   arriba->addWidget(nombre, 1);
-  capa->addLayout(arriba);
+  return arriba;
+}
 
-  horas = new QLabel(this);
-  QFont negrita = horas->font();
-  negrita.setBold(true);
-  horas->setFont(negrita);
-  capa->addWidget(horas);
-  descuadradas = new QLabel(this);
-  descuadradas->setWordWrap(true);
-  descuadradas->setStyleSheet(QStringLiteral("color: #b00000;"));
-  descuadradas->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  capa->addWidget(descuadradas);
-
-  semanas = new QTabWidget(this);
-  capa->addWidget(semanas, 1);
-
+// The clashes and the lessons with problems of the whole timetable, in red, one a line.
+void VentanaHorario::listaDeProblemas(QVBoxLayout& capa) {
   problemas = new QLabel(this);
   problemas->setWordWrap(true);
   problemas->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-  capa->addWidget(problemas);
+  capa.addWidget(problemas);
   lista = new QListWidget(this);
   lista->setMaximumHeight(fontMetrics().lineSpacing() * 6);
-  capa->addWidget(lista);
+  capa.addWidget(lista);
   const std::size_t nChoques = horario_.choques().size();
   const std::size_t nProblemas = horario_.problemas().size();
   for (const Choque& c : horario_.choques()) {
@@ -124,7 +143,10 @@ VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
             .arg(nProblemas == 1 ? QStringLiteral("clase sin su sesión, su marco o su aula")
                                  : QStringLiteral("clases sin su sesión, su marco o su aula")));
   }
+}
 
+// "Guardar para imprimir…", where the page went, and "Cerrar".
+QHBoxLayout* VentanaHorario::botones() {
   auto* abajo = new QHBoxLayout;
   imprimir = new QPushButton(QStringLiteral("&Guardar para imprimir…"), this);
   cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
@@ -136,18 +158,7 @@ VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
   guardado->setTextInteractionFlags(Qt::TextSelectableByMouse);
   abajo->addWidget(guardado, 1);
   abajo->addWidget(cerrar);
-  capa->addLayout(abajo);
-
-  connect(vista, &QComboBox::currentIndexChanged, this, [this](int i) {
-    actual_ = static_cast<Vista>(i);
-    llenarNombres();
-  });
-  connect(nombre, &QComboBox::activated, this, [this] { elegirNombre(); });
-  connect(nombre->lineEdit(), &QLineEdit::returnPressed, this, [this] { elegirNombre(); });
-  connect(imprimir, &QPushButton::clicked, this, &VentanaHorario::menuDeImprimir);
-  connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
-  llenarNombres();
-  vista->setFocus();
+  return abajo;
 }
 
 QTableWidget* VentanaHorario::rejilla() const {

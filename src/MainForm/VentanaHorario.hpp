@@ -14,11 +14,13 @@
 #include "horario/HorarioImprimible.hpp"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace vestran {
 
@@ -54,6 +56,9 @@ class VentanaHorario : public QDialog {
   QTableWidget* rejilla() const;
 
  private:
+  QHBoxLayout* eleccion();
+  void listaDeProblemas(QVBoxLayout& capa);
+  QHBoxLayout* botones();
   void llenarNombres();
   void elegirNombre();
   void menuDeImprimir();

@@ -92,6 +92,78 @@ std::string EjecucionDeExportacion::elegirSeleccion(const std::vector<CompactEle
       std::to_string(kIntentosDeSeleccion) + " intentos.\n" + std::string(kNingunaTablaModificada));
 }
 
+namespace {
+
+// A period of the document, as its row of DIASHORAST gives it.
+struct TramoLeido {
+  std::string submarco;
+  std::int32_t dia = 0;
+  std::int32_t indice = 0;
+  std::string entrada, salida, tipo;
+  std::int32_t minutos = 0;
+  std::string diho;  // the planner's key: day (from 1) and period
+};
+
+// Values the planner cannot use are written as the document has them, and named: in red
+// in the summary, and one by one in the report.
+void notarLoQueNoSirve(const TramoLeido& t, const Lugar& donde, ResultadoExportacion& r) {
+  const auto enPalabras = [&] {
+    return "el día " + std::to_string(t.dia) + ", hora " + std::to_string(t.indice) +
+           " del marco '" + t.submarco + "'";
+  };
+  if (t.dia < 0 || t.dia > 6) {
+    r.diasFuera.contar(enPalabras);
+    r.informe.anotar(donde.tecnico() + ": <dia> " + std::to_string(t.dia) +
+                         " no es un día de la semana (0 lunes … 6 domingo); la fila se "
+                         "escribe igual en DIASHORAST.",
+                     donde.llano() + " tiene el día " + std::to_string(t.dia) +
+                         ", que no es un día de la semana (0 es lunes y 6 domingo).");
+  }
+  if (t.indice < 1) {
+    r.horasBajoUno.contar(enPalabras);
+    r.informe.anotar(donde.tecnico() + ": <indice> " + std::to_string(t.indice) +
+                         " es menor que 1; la fila se escribe igual en DIASHORAST.",
+                     donde.llano() + " tiene el número de hora " + std::to_string(t.indice) +
+                         ", y las horas se numeran desde 1.");
+  }
+  if (!esHoraDelDia(t.entrada) || !esHoraDelDia(t.salida)) {
+    r.horasImposibles.contar([&] { return enPalabras() + ", de " + t.entrada + " a " + t.salida; });
+  }
+  for (const auto& [hora, que] :
+       {std::pair{t.entrada, "de entrada"}, std::pair{t.salida, "de salida"}}) {
+    if (!esHoraDelDia(hora)) {
+      r.informe.anotar(
+          donde.tecnico() + ": la hora " + que + " '" + hora +
+              "' no es una hora del día; MINUTOS queda en " + std::to_string(t.minutos) + ".",
+          donde.llano() + ": su hora " + que + ", '" + hora + "', no es una hora del día.");
+    }
+  }
+}
+
+void escribirFila(Table& tabla, const TramoLeido& t) {
+  tabla.append();
+  tabla.setText("DIHO", t.diho);
+  tabla.setText("DIA", std::to_string(t.dia + 1));
+  tabla.setText("TEXTODIA", nombreDelDia(t.dia));
+  tabla.setText("HORA", std::to_string(t.indice));
+  tabla.setText("TEXTOHOR", std::to_string(t.indice) + "-" + firstChars(t.entrada, 5) + "-" +
+                                firstChars(t.salida, 5));
+  tabla.setText("CODDIHO", "");
+  tabla.setText("HORADESDE", firstChars(t.entrada, 5));
+  tabla.setText("HORAHASTA", firstChars(t.salida, 5));
+  tabla.setText("MINUTOS", std::to_string(t.minutos));
+  tabla.setText("MARCOXML", t.submarco);
+  tabla.setText("CL_MARCO_ID", t.submarco);
+  tabla.setText("CL_SUBMARCO", t.submarco);
+  tabla.setText("CL_DIA", std::to_string(t.dia));
+  tabla.setText("CL_HORADESDE", t.entrada);
+  tabla.setText("CL_HORAHASTA", t.salida);
+  tabla.setText("CL_TIPO", t.tipo);
+  tabla.post();
+}
+
+}  // namespace
+
 void EjecucionDeExportacion::ExportarMarcos() {
   Table::recreate(tablas_, "DIASHORAST", kCamposDiashoras, opciones_.formato);
   const auto elegidos = marcosElegidos(elegirSeleccion(XMLDoc.select(kRutaMarcos)));
@@ -107,78 +179,28 @@ void EjecucionDeExportacion::ExportarMarcos() {
     avanzar("DIASHORAST", i, tramos.size());
     const CompactElement& tramo = tramos[i];
     const Lugar donde = situacion(tramo, i + 1);
-    const std::string submarco = textoHijo(tramo, "submarco", donde, informe);
-    if (submarco != MarcoElegido1 && submarco != MarcoElegido2) continue;
-    const std::int32_t dia = enteroEn(textoHijo(tramo, "dia", donde, informe), donde, "el día");
-    const std::int32_t indice =
-        enteroEn(textoHijo(tramo, "indice", donde, informe), donde, "el número de hora");
-    const std::string entrada = textoHijo(tramo, "horaEntrada", donde, informe);
-    const std::string salida = textoHijo(tramo, "horaSalida", donde, informe);
-    const std::string tipo = textoHijo(tramo, "Tipo", donde, informe);
-    const std::int32_t minutos = minutosDelDia(salida, donde, "la hora de salida") -
-                                 minutosDelDia(entrada, donde, "la hora de entrada");
-    const std::string diho = std::to_string(dia + 1) + std::to_string(indice);
-    if (!escritas.emplace(diho, submarco).second) {
-      informe.anotar(donde.tecnico() + ": repite el día " + std::to_string(dia) + " y la hora " +
-                         std::to_string(indice) + " del marco '" + submarco +
+    TramoLeido t;
+    t.submarco = textoHijo(tramo, "submarco", donde, informe);
+    if (t.submarco != MarcoElegido1 && t.submarco != MarcoElegido2) continue;
+    t.dia = enteroEn(textoHijo(tramo, "dia", donde, informe), donde, "el día");
+    t.indice = enteroEn(textoHijo(tramo, "indice", donde, informe), donde, "el número de hora");
+    t.entrada = textoHijo(tramo, "horaEntrada", donde, informe);
+    t.salida = textoHijo(tramo, "horaSalida", donde, informe);
+    t.tipo = textoHijo(tramo, "Tipo", donde, informe);
+    t.minutos = minutosDelDia(t.salida, donde, "la hora de salida") -
+                minutosDelDia(t.entrada, donde, "la hora de entrada");
+    t.diho = std::to_string(t.dia + 1) + std::to_string(t.indice);
+    if (!escritas.emplace(t.diho, t.submarco).second) {
+      informe.anotar(donde.tecnico() + ": repite el día " + std::to_string(t.dia) + " y la hora " +
+                         std::to_string(t.indice) + " del marco '" + t.submarco +
                          "' de otro <tramo> anterior; se omite.",
-                     donde.llano() + " está repetida en el marco horario '" + submarco +
+                     donde.llano() + " está repetida en el marco horario '" + t.submarco +
                          "' (el mismo día y el mismo número de hora); se exporta una vez.");
       continue;
     }
     // The row stays as the document has it; the planner will not know that day or period.
-    const auto enPalabras = [&] {
-      return "el día " + std::to_string(dia) + ", hora " + std::to_string(indice) + " del marco '" +
-             submarco + "'";
-    };
-    if (dia < 0 || dia > 6) resultado_.diasFuera.contar(enPalabras);
-    if (indice < 1) resultado_.horasBajoUno.contar(enPalabras);
-    if (!esHoraDelDia(entrada) || !esHoraDelDia(salida)) {
-      resultado_.horasImposibles.contar(
-          [&] { return enPalabras() + ", de " + entrada + " a " + salida; });
-    }
-    if (dia < 0 || dia > 6) {
-      informe.anotar(donde.tecnico() + ": <dia> " + std::to_string(dia) +
-                         " no es un día de la semana (0 lunes … 6 domingo); la fila se "
-                         "escribe igual en DIASHORAST.",
-                     donde.llano() + " tiene el día " + std::to_string(dia) +
-                         ", que no es un día de la semana (0 es lunes y 6 domingo).");
-    }
-    if (indice < 1) {
-      informe.anotar(donde.tecnico() + ": <indice> " + std::to_string(indice) +
-                         " es menor que 1; la fila se escribe igual en DIASHORAST.",
-                     donde.llano() + " tiene el número de hora " + std::to_string(indice) +
-                         ", y las horas se numeran desde 1.");
-    }
-    for (const auto& [hora, que] :
-         {std::pair{entrada, "de entrada"}, std::pair{salida, "de salida"}}) {
-      if (!esHoraDelDia(hora)) {
-        informe.anotar(
-            donde.tecnico() + ": la hora " + que + " '" + hora +
-                "' no es una hora del día; MINUTOS queda en " + std::to_string(minutos) + ".",
-            donde.llano() + ": su hora " + que + ", '" + hora + "', no es una hora del día.");
-      }
-    }
-
-    tabla.append();
-    tabla.setText("DIHO", diho);
-    tabla.setText("DIA", std::to_string(dia + 1));
-    tabla.setText("TEXTODIA", nombreDelDia(dia));
-    tabla.setText("HORA", std::to_string(indice));
-    tabla.setText("TEXTOHOR", std::to_string(indice) + "-" + firstChars(entrada, 5) + "-" +
-                                  firstChars(salida, 5));
-    tabla.setText("CODDIHO", "");
-    tabla.setText("HORADESDE", firstChars(entrada, 5));
-    tabla.setText("HORAHASTA", firstChars(salida, 5));
-    tabla.setText("MINUTOS", std::to_string(minutos));
-    tabla.setText("MARCOXML", submarco);
-    tabla.setText("CL_MARCO_ID", submarco);
-    tabla.setText("CL_SUBMARCO", submarco);
-    tabla.setText("CL_DIA", std::to_string(dia));
-    tabla.setText("CL_HORADESDE", entrada);
-    tabla.setText("CL_HORAHASTA", salida);
-    tabla.setText("CL_TIPO", tipo);
-    tabla.post();
+    notarLoQueNoSirve(t, donde, resultado_);
+    escribirFila(tabla, t);
   }
   darLetrasDeMarco(tabla);
   avisarMarcosSinHoras(tabla);

@@ -150,6 +150,8 @@ std::string rows(std::uint64_t n) { return plural(n, "fila", "filas"); }
 
 }  // namespace
 
+// Checked in the order of the header's bytes, each check beside the field it reads, with
+// its own message: long, but a reader follows it against the format's layout.
 Header parseHeader(std::string_view file, std::uint64_t fileSize) {
   const Cursor in(file);
   Header h;

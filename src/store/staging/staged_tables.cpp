@@ -617,6 +617,8 @@ void StagedTables::requireReplaceable() const {
   }
 }
 
+// The steps of putting a set in place in the order a crash must find them, each with what
+// it leaves for recovery: kept in one body, because their order is the guarantee.
 CommitOutcome StagedTables::commit(EarlierGeneration earlier,
                                    const std::function<void()>& afterPlaced) {
   const auto start = std::chrono::steady_clock::now();
@@ -780,6 +782,8 @@ std::vector<std::string> earlierTables(const fs::path& dir) {
   return tables;
 }
 
+// The steps of the swap in the order a crash must find them, each with what it leaves for
+// recovery: kept in one body, because their order is the guarantee.
 CommitOutcome restoreEarlierTables(const fs::path& dir, SetLayout layout,
                                    const std::map<std::string, std::string>& given,
                                    const std::function<void()>& afterPlaced) {

@@ -59,6 +59,8 @@ int lineasEn(const char* p, const char* end) {
 
 }  // namespace
 
+// The fast path of the state machine: runs of plain bytes skipped by table, the rest handed
+// to step(). Long for the same reason as step(): it is the inner loop of every read.
 bool AttributeScan::read(std::string_view bytes) {
   if (exceeded_) return false;
   if (unit_ == 2) return readUnits(bytes);
@@ -162,6 +164,9 @@ bool AttributeScan::readUnits(std::string_view bytes) {
   return true;
 }
 
+// One byte of the scan's state machine: every state in one switch, kept whole rather than
+// split, because it runs for every byte of every document and its states only read well
+// side by side.
 void AttributeScan::step(char c) {
   if (c == '\n') ++line_;
   // The last few characters, where an end mark ("-->", "]]>", "?>") is looked for.

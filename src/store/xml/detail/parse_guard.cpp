@@ -228,6 +228,8 @@ std::uint64_t ParseGuard::expandedLength(xmlEntityPtr entity, int depth) {
   return length;
 }
 
+// One case for each way a parse fails, each with its words: a table written as code, long
+// because there are that many ways.
 std::optional<LoadProblem> ParseGuard::problem(bool parsed) const {
   using Kind = LoadProblem::Kind;
   if (attributes_.exceeded()) {
