@@ -1,6 +1,13 @@
 #pragma once
 
-// Hashes for the flat maps and for fingerprints: fast, well mixed, not cryptographic.
+// Hashes for the flat maps: fast, well mixed, not cryptographic, free to change for speed
+// (nothing stored depends on them; the record's fingerprint is XXH64, in xxh64.hpp).
+//
+// Three tables probe in a row with them, each shaped by what it holds: TextMap keeps its
+// entries apart in the order of adding (the import and the export name texts by that
+// place) with only their places in the slots; NumberMap keeps the pairs in the slots
+// themselves, numbers being small; TableIndex keeps row numbers and hashes only, a row's
+// key being made again from the table. One map for all three would give up one of those.
 
 #include <algorithm>
 #include <cstddef>
