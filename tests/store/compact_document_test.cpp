@@ -108,6 +108,10 @@ TEST(CompactDocument, ReadsAsTheTreeDoes) {
       {"iso-8859-1",
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<datosGHC><m a=\"\xE9\">"
        "M\xFAsica</m></datosGHC>"},
+      {"lines past 65,535", "<datosGHC>" + std::string(70000, '\n') +
+                                "<materias><materia>x</materia>\n<materia/></materias></datosGHC>"},
+      {"not well formed past line 65,535",
+       "<datosGHC>" + std::string(70000, '\n') + "<a></b></datosGHC>"},
       {"not well formed", "<datosGHC><a></b></datosGHC>"},
       {"cut short", "<datosGHC><materias>"},
       {"empty", ""},

@@ -36,7 +36,8 @@ TEST(FlatMaps, AnswerAsTheStandardMapsThroughEveryGrowth) {
     std::map<std::uint64_t, int> numerosEsperados;
     std::vector<std::string> orden;  // the texts in the order of adding
     for (std::size_t i = 0; i < c.claves; ++i) {
-      const std::uint64_t n = c.mayor == 0 ? (static_cast<std::uint64_t>(i) << 40) : azar() % c.mayor;
+      const std::uint64_t n =
+          c.mayor == 0 ? (static_cast<std::uint64_t>(i) << 40) : azar() % c.mayor;
       const std::string t = "clave " + std::to_string(n);
       const int valor = static_cast<int>(i);
       const auto [lugar, nuevo] = textos.insert(t, valor);

@@ -70,7 +70,9 @@ ParseOutcome parseGuarded(std::string_view start, std::uint64_t size,
   }
   ParseGuard guard(context.get(), start, size);
   if (prepare) prepare(context.get(), guard);
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  // Lines past 65,535 are kept whole in the tree too, as the flat reader counts them.
+  const int options =
+      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
   ParseOutcome outcome;
   outcome.doc.reset(read(context.get(), options));
   outcome.problem = guard.problem(outcome.doc != nullptr);
