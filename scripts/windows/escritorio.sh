@@ -202,8 +202,8 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 [ "$moved" = 1 ] || fail "la ayuda no se movió con AvPág mientras el diálogo esperaba"
+# Cancelled in the window, the dialog returns quietly to the main window.
 press_until_gone "$dialog" Escape
-close_with "^TransVestranColmeda$" Return
 click "$main" 20 200
 keys "$main" alt+s
 wait_for_exit
