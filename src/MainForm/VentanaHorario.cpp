@@ -128,7 +128,13 @@ void VentanaHorario::listaDeProblemas(QVBoxLayout& capa) {
     auto* item = new QListWidgetItem(desde(p), lista);
     item->setForeground(kRojo);
   }
-  if (nChoques + nProblemas == 0) {
+  if (horario_.clases().empty()) {
+    problemas->setText(
+        QStringLiteral("El documento no tiene ninguna clase en su horario. Si buscaba el "
+                       "horario que escribió la importación, elija el archivo que empieza por "
+                       "ResultadoVestran."));
+    lista->hide();
+  } else if (nChoques + nProblemas == 0) {
     problemas->setStyleSheet({});
     problemas->setText(
         QStringLiteral("Sin choques, y todas las clases tienen su sesión, su marco "
@@ -220,7 +226,8 @@ void VentanaHorario::mostrar(Vista v, std::size_t ficha) {
     texto += QStringLiteral(".");
   }
   descuadradas->setText(texto);
-  descuadradas->setVisible(!sinCuadrar.empty());
+  // Without a lesson every session misses its hours: the line below says why instead.
+  descuadradas->setVisible(!sinCuadrar.empty() && !horario_.clases().empty());
   semanas->clear();
   for (const Semana& s : horario_.semanas(v, ficha)) {
     const MarcoDelHorario& marco = horario_.marcos()[s.marco];

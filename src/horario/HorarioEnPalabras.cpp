@@ -113,6 +113,13 @@ std::vector<std::string> resumenDelHorario(const Horario& h) {
               std::to_string(h.fichas(Vista::grupos).size()) + " grupos, " +
               std::to_string(h.fichas(Vista::profesores).size()) + " profesores, " +
               std::to_string(h.fichas(Vista::aulas).size()) + " aulas.");
+  // Without a lesson every session misses its hours: naming them all says nothing.
+  const bool sinClases = h.clases().empty();
+  if (sinClases) {
+    l.push_back(
+        "El documento no tiene ninguna clase en su horario. Si buscaba el horario que "
+        "escribió la importación, elija el archivo que empieza por ResultadoVestran.");
+  }
   for (const auto& [vista, que] :
        {std::pair{Vista::grupos, "Grupos"}, std::pair{Vista::profesores, "Profesores"},
         std::pair{Vista::aulas, "Aulas"}}) {
@@ -122,7 +129,7 @@ std::vector<std::string> resumenDelHorario(const Horario& h) {
       const bool faltan = f.horasPedidas && f.horasColocadas != *f.horasPedidas;
       l.push_back("  " + tituloDeFicha(h, vista, i) + ": " + horasDeFicha(f) +
                   (faltan ? "  <- no coinciden" : ""));
-      if (vista == Vista::aulas) continue;  // a room's are its groups' and teachers'
+      if (vista == Vista::aulas || sinClases) continue;  // a room's are its groups' and teachers'
       for (const std::string& d : sesionesDescuadradasDe(h, vista, i)) l.push_back("    " + d);
     }
   }

@@ -248,6 +248,15 @@ TEST(Horario, TheSessionsThatMissTheirHoursAreNamedForEachGroupTeacherAndRoom) {
   }
 }
 
+// A document without lessons (the exchange document chosen instead of its result) says
+// so, instead of naming every session as missing its hours.
+TEST(Horario, ADocumentWithoutLessonsSaysSoInsteadOfNamingEverySession) {
+  const std::vector<std::string> l = resumenDelHorario(horarioDe(""));
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_TRUE(l[1].starts_with("El documento no tiene ninguna clase en su horario.")) << l[1];
+  for (const std::string& linea : l) EXPECT_EQ(linea.find(": 0 de 2 horas"), std::string::npos);
+}
+
 TEST(Horario, AWeekAsTextAndAsPagesToPrint) {
   const Horario h =
       horarioDe(tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(1, 2, "M", "id=\"A2\"", "11", "PRR"));
