@@ -23,9 +23,24 @@ thread_local UConverter* tConverter = nullptr;
 // with the shifts of a stateful encoding around it.
 constexpr int kMostPerCharacter = 16;
 
-// Converts the whole characters of `in` that fit in `out`; libxml2 calls again with the
-// rest, and with none (in == nullptr) when the buffer is created.
-int convertToDocument(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
+// Whether one character's conversion fits in `room` bytes, tried on a copy of the converter
+// so that the converter itself (a stateful encoding's shifts) is not changed.
+bool fits(const UChar* units, int32_t count, std::ptrdiff_t room) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* copia = ucnv_clone(tConverter, &status);
+  if (U_FAILURE(status)) return false;
+  char trial[64];
+  char* t = trial;
+  const UChar* source = units;
+  ucnv_fromUnicode(copia, &t, trial + sizeof trial, &source, units + count, nullptr, false,
+                   &status);
+  ucnv_close(copia);
+  return U_SUCCESS(status) && t - trial <= room;
+}
+
+}  // namespace
+
+int IcuOutput::convert(unsigned char* out, int* outlen, const unsigned char* in, int* inlen) {
   if (!in || !tConverter) {
     *outlen = 0;
     if (inlen) *inlen = 0;
@@ -34,45 +49,49 @@ int convertToDocument(unsigned char* out, int* outlen, const unsigned char* in, 
   char* target = reinterpret_cast<char*>(out);
   char* const end = target + *outlen;
   const int32_t length = *inlen;
-  int32_t i = 0;
+  int32_t i = 0;  // the input converted
+  const auto hecho = [&](int resultado) {
+    *inlen = i;
+    *outlen = static_cast<int>(target - reinterpret_cast<char*>(out));
+    return resultado;
+  };
   UChar units[256];
   while (i < length) {
-    // A run of whole characters whose conversion surely fits what is left of `out`.
-    const int32_t room = static_cast<int32_t>((end - target) / kMostPerCharacter);
-    const int32_t most = std::min<int32_t>(room, 128);
+    // A run of whole characters whose conversion surely fits what is left of `out`; one
+    // character when less is left than a character may take.
+    const auto room = static_cast<int32_t>((end - target) / kMostPerCharacter);
+    const int32_t most = std::clamp<int32_t>(room, 1, 128);
     int32_t count = 0;
     int32_t next = i;
+    bool cortado = false;
+    bool malo = false;
     while (next < length && count < most) {
       const int32_t lead = next;
       UChar32 c;
       U8_NEXT(in, next, length, c);
       if (c < 0) {
-        // A character cut at the end of this piece comes whole with the next.
-        if (lead + U8_COUNT_TRAIL_BYTES(in[lead]) + 1 > length) {
-          next = lead;
-          break;
-        }
-        *inlen = i;
-        *outlen = static_cast<int>(target - reinterpret_cast<char*>(out));
-        return -2;
+        next = lead;
+        (lead + U8_COUNT_TRAIL_BYTES(in[lead]) + 1 > length ? cortado : malo) = true;
+        break;
       }
       U16_APPEND_UNSAFE(units, count, c);
     }
-    if (next == i) break;  // no room, or only a cut character left
-    const UChar* source = units;
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_fromUnicode(tConverter, &target, end, &source, units + count, nullptr, false, &status);
-    if (U_FAILURE(status)) {
-      *inlen = i;
-      *outlen = static_cast<int>(target - reinterpret_cast<char*>(out));
-      return -3;
+    if (count > 0) {
+      // That one character waits for more room when it does not fit: libxml2 makes it.
+      if (room == 0 && !fits(units, count, end - target)) return hecho(-1);
+      const UChar* source = units;
+      UErrorCode status = U_ZERO_ERROR;
+      ucnv_fromUnicode(tConverter, &target, end, &source, units + count, nullptr, false, &status);
+      if (U_FAILURE(status)) return hecho(-3);
+      i = next;
     }
-    i = next;
+    if (malo) return hecho(-2);  // no UTF-8 here: libxml2 says so
+    if (cortado) break;          // a character cut at the end comes whole with the next piece
   }
-  *inlen = i;
-  *outlen = static_cast<int>(target - reinterpret_cast<char*>(out));
-  return i < length && (end - target) < kMostPerCharacter ? -1 : 0;
+  return hecho(0);
 }
+
+namespace {
 
 int appendTo(void* context, const char* buffer, int length) {
   static_cast<std::string*>(context)->append(buffer, static_cast<std::size_t>(length));
@@ -118,7 +137,7 @@ _xmlOutputBuffer* IcuOutput::buffer() {
     xmlCharEncodingHandler h;
     std::memset(&h, 0, sizeof h);
     h.name = const_cast<char*>("vestran-icu");
-    h.output = convertToDocument;
+    h.output = IcuOutput::convert;
     return h;
   }();
   return xmlOutputBufferCreateIO(appendTo, closeNothing, &out_, &handler);

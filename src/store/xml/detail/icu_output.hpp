@@ -31,6 +31,12 @@ class IcuOutput {
   // The buffer, for xmlSaveFileTo, which closes it; nullptr when the memory runs out.
   _xmlOutputBuffer* buffer();
 
+  // libxml2's output function for the IcuOutput alive on this thread: converts the whole
+  // characters of `in` that fit in `out` (libxml2 gives four bytes of room a byte), one
+  // that does not yet fit left for the next call (-1); a character cut at the end of `in`
+  // is left for the next call too.
+  static int convert(unsigned char* out, int* outlen, const unsigned char* in, int* inlen);
+
  private:
   struct Close {
     void operator()(UConverter* c) const;
