@@ -7,6 +7,7 @@
 #include "comun/Mensajes.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/errors.hpp"
+#include "store/number_map.hpp"
 #include "store/os/paths.hpp"
 #include "store/text.hpp"
 #include "store/text_map.hpp"
@@ -392,28 +393,62 @@ void Horario::Construccion::repartirClases() {
 }
 
 // The sessions whose lessons are not the hours they ask for, handed to their group, their
-// teacher and the rooms they have lessons in.
+// teacher and the rooms they have lessons in. Sessions of one subject, group and teacher
+// count as one: the planner places their lessons as one, and the result names the first
+// of them for all (so one would show too many and the others none, on a right week).
 void Horario::Construccion::sesionesDescuadradas() {
   std::vector<int> colocadas(sesiones_.size());
   for (const std::uint32_t s : sesionDeClase_) {
     if (s != 0) ++colocadas[s - 1];
   }
-  std::vector<std::uint32_t> lugar(sesiones_.size());  // in descuadradas_ + 1; 0 for none
+  // Only the group and teacher pairs of a session that is off need pooling: on a school
+  // whose sessions all match, nothing more is done.
+  const auto par = [](const SesionDelDocumento& s) {
+    return static_cast<std::uint64_t>(numero(s.grupo)) << 32 | numero(s.profesor);
+  };
+  NumberMap<bool> pares;
+  for (std::size_t s = 0; s < sesiones_.size(); ++s) {
+    if (colocadas[s] != sesiones_[s].horas) pares.tryEmplace(par(sesiones_[s]), true);
+  }
+  if (pares.size() == 0) return;
+  struct Pozo {
+    std::uint32_t sesion;  // its first session
+    int colocadas = 0;
+    int pedidas = 0;
+  };
+  std::vector<Pozo> pozos;
+  TextMap<std::uint32_t> porClave;
+  std::vector<std::uint32_t> pozoDe(sesiones_.size(), 0);  // the session's pool + 1; 0 for none
   for (std::size_t s = 0; s < sesiones_.size(); ++s) {
     const SesionDelDocumento& sesion = sesiones_[s];
-    if (colocadas[s] == sesion.horas) continue;
+    if (!pares.find(par(sesion))) continue;
+    const std::uint64_t p = par(sesion);
+    std::string clave(reinterpret_cast<const char*>(&p), sizeof p);
+    clave += h_.textos_[sesion.materia];
+    const auto [k, nuevo] = porClave.insert(clave, static_cast<std::uint32_t>(pozos.size()));
+    if (nuevo) pozos.push_back({static_cast<std::uint32_t>(s)});
+    pozos[porClave.valueAt(k)].colocadas += colocadas[s];
+    pozos[porClave.valueAt(k)].pedidas += sesion.horas;
+    pozoDe[s] = porClave.valueAt(k) + 1;
+  }
+  std::vector<std::uint32_t> lugar(pozos.size());  // in descuadradas_ + 1; 0 for none
+  for (std::size_t k = 0; k < pozos.size(); ++k) {
+    const Pozo& pozo = pozos[k];
+    if (pozo.colocadas == pozo.pedidas) continue;
+    const SesionDelDocumento& sesion = sesiones_[pozo.sesion];
     const auto n = static_cast<std::uint32_t>(h_.descuadradas_.size());
     h_.descuadradas_.push_back(
-        {sesion.materia, sesion.grupo, sesion.profesor, colocadas[s], sesion.horas});
-    lugar[s] = n + 1;
+        {sesion.materia, sesion.grupo, sesion.profesor, pozo.colocadas, pozo.pedidas});
+    lugar[k] = n + 1;
     if (sesion.grupo) fichasDe(Vista::grupos)[*sesion.grupo].descuadradas.push_back(n);
     if (sesion.profesor) fichasDe(Vista::profesores)[*sesion.profesor].descuadradas.push_back(n);
   }
   std::vector<std::pair<std::uint32_t, std::uint32_t>> enAulas;  // (room, place)
   for (std::size_t i = 0; i < h_.clases_.size(); ++i) {
     const std::uint32_t s = sesionDeClase_[i];
-    if (s != 0 && lugar[s - 1] != 0 && h_.clases_[i].aula) {
-      enAulas.emplace_back(*h_.clases_[i].aula, lugar[s - 1] - 1);
+    const std::uint32_t pozo = s != 0 ? pozoDe[s - 1] : 0;
+    if (pozo != 0 && lugar[pozo - 1] != 0 && h_.clases_[i].aula) {
+      enAulas.emplace_back(*h_.clases_[i].aula, lugar[pozo - 1] - 1);
     }
   }
   std::sort(enAulas.begin(), enAulas.end());
@@ -567,12 +602,30 @@ std::string Horario::enPalabras(const Choque& ch) const {
   }
   std::string s = quien + " tiene " + std::to_string(ch.clases.size()) + " clases a la vez " +
                   cuando(primera) + ":";
+  // Each lesson as its cell says it: the subject, then the others of group, teacher and
+  // room; written straight, a large school's clashes being many.
   for (std::size_t i = 0; i < ch.clases.size(); ++i) {
-    const std::vector<std::string> celda = enCelda(vista, clases_[ch.clases[i]]);
+    const ClaseDelHorario& c = clases_[ch.clases[i]];
     s += i == 0 ? " " : "; ";
-    s += celda.front();
-    for (std::size_t k = 1; k < celda.size(); ++k) s += (k == 1 ? " (" : ", ") + celda[k];
-    if (celda.size() > 1) s += ')';
+    s += c.sesionConocida ? std::string_view(textos_[c.materia]) : std::string_view("(sin sesión)");
+    bool abierto = false;
+    const auto otro = [&](std::string_view nombre) {
+      if (nombre.empty()) return;
+      s += abierto ? ", " : " (";
+      s += nombre;
+      abierto = true;
+    };
+    const auto nombreEn = [&](Vista v, const std::optional<std::uint32_t>& f) {
+      return f ? std::string_view(fichas(v)[*f].nombre) : std::string_view();
+    };
+    if (vista != Vista::grupos) otro(nombreEn(Vista::grupos, c.grupo));
+    if (vista != Vista::profesores) otro(nombreEn(Vista::profesores, c.profesor));
+    if (vista != Vista::aulas) {
+      otro(c.aula                ? nombreEn(Vista::aulas, c.aula)
+           : c.aulaGenerica != 0 ? std::string_view(textos_[c.aulaGenerica])
+                                 : std::string_view(textos_[c.aulaDesconocida]));
+    }
+    if (abierto) s += ')';
   }
   return s + ".";
 }

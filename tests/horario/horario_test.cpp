@@ -248,6 +248,30 @@ TEST(Horario, TheSessionsThatMissTheirHoursAreNamedForEachGroupTeacherAndRoom) {
   }
 }
 
+// Sessions of one subject, group and teacher are one: their lessons all under the first
+// (as the result names them) are no session missing its hours, as long as they add up.
+TEST(Horario, SessionsOfOneSubjectGroupAndTeacherCountTogether) {
+  const auto con = [](const std::string& tramos) {
+    std::string documento = resultado(tramos);
+    documento.insert(documento.find("</sesionesLectivas>"),
+                     "<sesion id=\"14\"><materia>Música</materia><profesor>JGL</profesor>"
+                     "<grupo>1A</grupo><distribucionSemanal><distribucionVariable><numSesiones>1"
+                     "</numSesiones></distribucionVariable></distribucionSemanal></sesion>");
+    return Horario::deDocumento(CompactDocument::parse(documento), "centro.xml");
+  };
+  const std::string tres = tramo(0, 1, "M", "id=\"A1\"", "10") +
+                           tramo(0, 2, "M", "id=\"A1\"", "10") +
+                           tramo(1, 1, "M", "id=\"A1\"", "10");
+  const std::string otras =
+      tramo(1, 2, "M", "id=\"A2\"", "11", "PRR") + tramo(0, 1, "T", "id=\"A2\"", "12");
+  const Horario completo = con(tres + otras);
+  EXPECT_TRUE(completo.sesionesDescuadradas().empty());
+  const Horario sobra = con(tres + otras + tramo(1, 1, "M", "id=\"A2\"", "14"));
+  ASSERT_EQ(sobra.sesionesDescuadradas().size(), 1u);
+  EXPECT_EQ(sobra.enPalabras(sobra.sesionesDescuadradas()[0]),
+            "Música, 1A, García López, Juana: 4 de 3 horas");
+}
+
 // A document without lessons (the exchange document chosen instead of its result) says
 // so, instead of naming every session as missing its hours.
 TEST(Horario, ADocumentWithoutLessonsSaysSoInsteadOfNamingEverySession) {

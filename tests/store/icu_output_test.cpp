@@ -33,9 +33,9 @@ std::string aTrozos(const std::string& encoding, const std::string& texto, std::
     std::string out(pendiente.size() * porByte, '\0');
     int outlen = static_cast<int>(out.size());
     int inlen = static_cast<int>(pendiente.size());
-    const int r = IcuOutput::convert(reinterpret_cast<unsigned char*>(out.data()), &outlen,
-                                     reinterpret_cast<const unsigned char*>(pendiente.data()),
-                                     &inlen);
+    const int r =
+        IcuOutput::convert(reinterpret_cast<unsigned char*>(out.data()), &outlen,
+                           reinterpret_cast<const unsigned char*>(pendiente.data()), &inlen);
     if (r == -2 || r == -3 || (r == -1 && outlen == 0)) return "<atascado>";
     escrito.append(out, 0, static_cast<std::size_t>(outlen));
     pendiente.erase(0, static_cast<std::size_t>(inlen));

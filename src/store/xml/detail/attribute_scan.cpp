@@ -39,28 +39,29 @@ constexpr auto kEnEtiqueta = [] {
   return t;
 }();
 
-// Line ends in [p, end), eight bytes at a time.
+// Line ends in [p, end), found by memchr, which reads many bytes at a step.
 int lineasEn(const char* p, const char* end) {
-  constexpr std::uint64_t kUnos = 0x0101010101010101ULL;
-  constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
   int n = 0;
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    // The bytes of x are 0 where w holds a line end; t gets the high bit of those alone,
-    // and the product adds the bits up in its top byte.
-    const std::uint64_t x = w ^ (kUnos * '\n');
-    const std::uint64_t t = ~(((x & ~kAltos) + ~kAltos) | x | ~kAltos);
-    n += static_cast<int>(((t >> 7) * kUnos) >> 56);
+  while (p < end) {
+    const void* salto = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    if (!salto) break;
+    ++n;
+    p = static_cast<const char*>(salto) + 1;
   }
-  for (; p < end; ++p) n += *p == '\n';
   return n;
+}
+
+// The first `c` in [p, end), or end.
+const char* hasta(const char* p, const char* end, char c) {
+  const void* q = std::memchr(p, c, static_cast<std::size_t>(end - p));
+  return q ? static_cast<const char*>(q) : end;
 }
 
 }  // namespace
 
-// The fast path of the state machine: runs of plain bytes skipped by table, the rest handed
-// to step(). Long for the same reason as step(): it is the inner loop of every read.
+// The fast path of the state machine: text, values and end tags skipped by memchr, start
+// tags by table, the rest handed to step(). Long for the same reason as step(): it is the inner
+// loop of every read.
 bool AttributeScan::read(std::string_view bytes) {
   if (exceeded_) return false;
   if (unit_ == 2) return readUnits(bytes);
@@ -75,7 +76,7 @@ bool AttributeScan::read(std::string_view bytes) {
   while (p < end && !exceeded_) {
     switch (state_) {
       case State::text:
-        while (p < end && *p != '<') ++p;
+        p = hasta(p, end, '<');
         if (end - p < 2) break;
         if (p[1] == '/') {
           state_ = State::endTag;
@@ -91,14 +92,14 @@ bool AttributeScan::read(std::string_view bytes) {
         }
         continue;
       case State::endTag:
-        while (p < end && *p != '>') ++p;
+        p = hasta(p, end, '>');
         if (p < end) {
           state_ = State::text;
           ++p;
         }
         continue;
       case State::quote:
-        while (p < end && *p != quote_) ++p;
+        p = hasta(p, end, quote_);
         if (p < end) {
           state_ = State::tag;
           ++p;
@@ -133,10 +134,10 @@ bool AttributeScan::read(std::string_view bytes) {
     break;  // a '<' at the end of the bytes: stepped below
   }
   if (p < end && !exceeded_) step(*p++);
-  const int hasta = antes + lineasEn(begin, end);
+  const int alFinal = antes + lineasEn(begin, end);
   if (nombre && (state_ == State::tag || state_ == State::quote || exceeded_)) {
     // The start tag began in these bytes: its line and its name, for a message.
-    tagLine_ = hasta - lineasEn(nombre, end);
+    tagLine_ = alFinal - lineasEn(nombre, end);
     if (element_.empty()) {
       const char* q = nombre;
       while (q < end && !isSpace(*q) && *q != '/' && *q != '>' && *q != '=' &&
@@ -146,7 +147,7 @@ bool AttributeScan::read(std::string_view bytes) {
       element_.assign(nombre, q);
     }
   }
-  line_ = exceeded_ ? tagLine_ : hasta;
+  line_ = exceeded_ ? tagLine_ : alFinal;
   return !exceeded_;
 }
 
