@@ -774,7 +774,16 @@ class Importacion {
   void noEscrita(std::size_t k, EnElDocumento por) {
     const Colocada& c = colocadas_[k];
     const bool quitada = por == EnElDocumento::quitada;
-    (quitada ? r_.quitadas : r_.cambiadas).contar([&] { return enPalabras(c.terna); });
+    // Each subject, group and teacher named once among the examples, however many of its
+    // lessons are left out.
+    Casos& casos = quitada ? r_.quitadas : r_.cambiadas;
+    if (c.terna >= ternaNombrada_.size()) ternaNombrada_.resize(ternas_.size());
+    if (ternaNombrada_[c.terna]) {
+      ++casos.total;
+    } else {
+      casos.contar([&] { return enPalabras(c.terna); });
+      ternaNombrada_[c.terna] = true;
+    }
     r_.noEscritas.push_back(enDetalle(c.terna) + ", " + cuando(k) +
                             (quitada ? ": su sesión ya no está en el documento"
                                      : ": su sesión es otra en el documento"));
@@ -875,6 +884,7 @@ class Importacion {
   }
 
   const OpcionesImportacion& opciones_;
+  std::vector<bool> ternaNombrada_;  // ternas already among the examples of lessons left out
   ResultadoImportacion r_;
   TablasDelPlanificador* t_ = nullptr;
   std::string aulaGenerica_;

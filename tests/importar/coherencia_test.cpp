@@ -222,8 +222,12 @@ TEST_F(Coherencia, EverySolutionThatDoesNotBelongWritesNothingAndEveryOneThatDoe
           } else {
             ASSERT_EQ(resumen.avisos.size(), 1u);
             EXPECT_NE(resumen.avisos[0].find(d.aviso), std::string::npos) << resumen.avisos[0];
-            EXPECT_NE(resumen.avisos[0].find("Educación Física, 1º A, Profe 0"), std::string::npos)
-                << resumen.avisos[0];
+            // Named once, however many of its lessons are left out.
+            const std::string& aviso = resumen.avisos[0];
+            const std::string nombrada = "Educación Física, 1º A, Profe 0";
+            const std::size_t primera = aviso.find(nombrada);
+            EXPECT_NE(primera, std::string::npos) << aviso;
+            EXPECT_EQ(aviso.find(nombrada, primera + 1), std::string::npos) << aviso;
           }
         } catch (const ImportacionIncoherente& e) {
           const std::string m = e.what();
