@@ -1,6 +1,6 @@
 #pragma once
 
-// XXH64, the 64-bit hash of the xxHash family, as its specification defines it: a
+// XXH64, the 64-bit hash of the xxHash family, as its authors define it: a
 // fingerprint of bytes given in pieces of any size, the same on every system. Kept apart
 // from the maps' hashes, which may change for speed; this one is stored in files.
 
