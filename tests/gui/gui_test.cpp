@@ -1257,7 +1257,7 @@ class GuiTest : public QObject {
     QTest::mouseClick(exporta->BExportar, Qt::LeftButton);
     exporta->close();
     QCOMPARE(final.resumenes.size(), std::size_t{1});
-    DialogoFinal caja(final.resumenes[0], final.detalles[0], Deshacer::tablas, nullptr);
+    DialogoFinal caja(final.resumenes[0], final.detalles[0], final.restaurables[0], nullptr);
     caja.show();
     QTest::mouseClick(caja.botonDetalles, Qt::LeftButton);
     QVERIFY(QTest::qWaitForWindowExposed(&caja));
