@@ -7,6 +7,16 @@
 namespace vestran::test {
 namespace {
 
+// Exports the document with both frames, lets the stand-in planner solve and imports the
+// solution, each step as a school would run it: the first step that fails, or the import.
+ProcessResult idaYVuelta(const std::string& doc, const Environment& env) {
+  auto r = run({VESTRAN_CLI, "exportar", doc, "--marcos", "1,2"}, {}, env);
+  if (r.exitCode != 0) return r;
+  r = run({VESTRAN_SIMULAR_SOLUC}, {}, env);
+  if (r.exitCode != 0) return r;
+  return run({VESTRAN_CLI, "importar", doc}, {}, env);
+}
+
 TEST(RoundTrip, ExportStandInPlannerAndImportOnTheBundledExample) {
   TempDir dir;
   const auto example = std::filesystem::path(VESTRAN_EXAMPLES) / "centro-ejemplo.xml";
@@ -14,11 +24,7 @@ TEST(RoundTrip, ExportStandInPlannerAndImportOnTheBundledExample) {
   const Environment env = {{"VESTRAN_DTEMP", utf8(dir / "DTEMP")}};
   const std::string doc = utf8(dir / "centro-ejemplo.xml");
 
-  auto r = run({VESTRAN_CLI, "exportar", doc, "--marcos", "1,2"}, {}, env);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  r = run({VESTRAN_SIMULAR_SOLUC}, {}, env);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  r = run({VESTRAN_CLI, "importar", doc}, {}, env);
+  const ProcessResult r = idaYVuelta(doc, env);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Proceso finalizado\n"), std::string::npos);
 
@@ -77,11 +83,7 @@ TEST(RoundTrip, NamesWithMarkupCharactersComeBackAsTheyWere) {
   writeFile(dir / "centro.xml", xml);
   const Environment env = {{"VESTRAN_DTEMP", utf8(dir / "DTEMP")}};
   const std::string doc = utf8(dir / "centro.xml");
-  auto r = run({VESTRAN_CLI, "exportar", doc, "--marcos", "1,2"}, {}, env);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  r = run({VESTRAN_SIMULAR_SOLUC}, {}, env);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  r = run({VESTRAN_CLI, "importar", doc}, {}, env);
+  const ProcessResult r = idaYVuelta(doc, env);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   REQUIRE_INDEPENDENT_TOOLS();
   const std::string visto = python(R"(
