@@ -37,7 +37,13 @@ std::optional<Table> abrir(const fs::path& dir, std::string_view tabla) {
   }
 }
 
-TextMap<std::string> nombresPorCodigo(Table& t, std::string_view codigo, std::string_view nombre);
+// The first name each code gives in the table.
+TextMap<std::string> nombresPorCodigo(Table& t, std::string_view codigo, std::string_view nombre) {
+  TextMap<std::string> m;
+  if (!t.hasField(codigo) || !t.hasField(nombre)) return m;
+  for (t.first(); !t.eof(); t.next()) m.tryEmplace(t.text(codigo), t.text(nombre));
+  return m;
+}
 
 // The fields that make a row's key in each table: the same key, the same row.
 struct Clave {
@@ -143,14 +149,6 @@ class NombresDeFilas {
   Table& t_;
   TextMap<std::string> materias_, grupos_, profesores_;
 };
-
-// The first name each code gives in the table.
-TextMap<std::string> nombresPorCodigo(Table& t, std::string_view codigo, std::string_view nombre) {
-  TextMap<std::string> m;
-  if (!t.hasField(codigo) || !t.hasField(nombre)) return m;
-  for (t.first(); !t.eof(); t.next()) m.tryEmplace(t.text(codigo), t.text(nombre));
-  return m;
-}
 
 // The names the table gives, each once.
 TextMap<bool> nombresDe(Table& t, std::string_view campo) {

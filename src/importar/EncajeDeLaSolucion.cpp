@@ -1,5 +1,6 @@
 #include "importar/EncajeDeLaSolucion.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,28 @@
 #include "store/text_map.hpp"
 
 namespace vestran {
+
+void encajarSesiones(Encaje& encaje, Table& asig) {
+  const dbase::Field* horasDe = asig.hasField("HORAS") ? &asig.field("HORAS") : nullptr;
+  const dbase::Field& casig = asig.field("CASIG");
+  const dbase::Field& cgrup = asig.field("CGRUP");
+  const dbase::Field* cprof = asig.hasField("CPROF") ? &asig.field("CPROF") : nullptr;
+  // A handful of hours repeat over the rows: each read once, by its stored bytes.
+  TextMap<std::optional<std::int64_t>> horasVistas;
+  const auto horasDeLaFila = [&]() -> std::optional<std::int64_t> {
+    if (!horasDe) return std::nullopt;
+    const std::string_view guardado = asig.storedValue(*horasDe);
+    if (const auto* h = horasVistas.find(guardado)) return *h;
+    const Table::WholeNumber n = asig.wholeNumber(*horasDe);
+    return horasVistas.tryEmplace(guardado, n.state == Table::WholeNumber::State::number
+                                                ? std::optional<std::int64_t>(n.value)
+                                                : std::nullopt);
+  };
+  for (asig.first(); !asig.eof(); asig.next()) {
+    encaje.fila(asig.rowNumber(), asig.text(casig), asig.text(cgrup),
+                cprof ? asig.text(*cprof) : std::string(), horasDeLaFila());
+  }
+}
 
 std::optional<bool> laSolucionEncaja(const std::filesystem::path& carpeta,
                                      const std::filesystem::path& tablas) {
@@ -35,15 +58,7 @@ std::optional<bool> laSolucionEncaja(const std::filesystem::path& carpeta,
     }
     Encaje encaje(ternas);
     Table asig = Table::open(tablas, "ASIGT");
-    const bool conProfesor = asig.hasField("CPROF");
-    const bool conHoras = asig.hasField("HORAS");
-    for (asig.first(); !asig.eof(); asig.next()) {
-      const Table::WholeNumber h = conHoras ? asig.wholeNumber("HORAS") : Table::WholeNumber{};
-      encaje.fila(
-          asig.rowNumber(), asig.text("CASIG"), asig.text("CGRUP"),
-          conProfesor ? asig.text("CPROF") : std::string(),
-          h.state == Table::WholeNumber::State::number ? std::optional(h.value) : std::nullopt);
-    }
+    encajarSesiones(encaje, asig);
     return encaje.sobranEnTotal() == 0;
   } catch (const Error&) {
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include "horario/Horario.hpp"
 #include "importar/ClasesEnMarcado.hpp"
 #include "importar/Coherencia.hpp"
+#include "importar/EncajeDeLaSolucion.hpp"
 #include "importar/ResultadoAnterior.hpp"
 #include "importar/TablasDeLaImportacion.hpp"
 #include "importar/ValoresDeSoluc.hpp"
@@ -461,25 +462,7 @@ class Importacion {
                         profesores_->en(t.profesor).texto, t.colocadas});
     }
     Encaje encaje(ternas);
-    const dbase::Field* horasDe = asig.hasField("HORAS") ? &asig.field("HORAS") : nullptr;
-    const dbase::Field& casig = asig.field("CASIG");
-    const dbase::Field& cgrup = asig.field("CGRUP");
-    const dbase::Field* cprof = asig.hasField("CPROF") ? &asig.field("CPROF") : nullptr;
-    // A handful of hours repeat over the rows: each read once, by its stored bytes.
-    TextMap<std::optional<std::int64_t>> horasVistas;
-    const auto horasDeLaFila = [&]() -> std::optional<std::int64_t> {
-      if (!horasDe) return std::nullopt;
-      const std::string_view guardado = asig.storedValue(*horasDe);
-      if (const auto* h = horasVistas.find(guardado)) return *h;
-      const Table::WholeNumber n = asig.wholeNumber(*horasDe);
-      return horasVistas.tryEmplace(guardado, n.state == Table::WholeNumber::State::number
-                                                  ? std::optional<std::int64_t>(n.value)
-                                                  : std::nullopt);
-    };
-    for (asig.first(); !asig.eof(); asig.next()) {
-      encaje.fila(asig.rowNumber(), asig.text(casig), asig.text(cgrup),
-                  cprof ? asig.text(*cprof) : std::string(), horasDeLaFila());
-    }
+    encajarSesiones(encaje, asig);
     return encaje;
   }
 
