@@ -421,8 +421,8 @@ void Horario::Construccion::sesionesDescuadradas() {
   std::vector<std::uint32_t> pozoDe(sesiones_.size(), 0);  // the session's pool + 1; 0 for none
   for (std::size_t s = 0; s < sesiones_.size(); ++s) {
     const SesionDelDocumento& sesion = sesiones_[s];
-    if (!pares.find(par(sesion))) continue;
     const std::uint64_t p = par(sesion);
+    if (!pares.find(p)) continue;
     std::string clave(reinterpret_cast<const char*>(&p), sizeof p);
     clave += h_.textos_[sesion.materia];
     const auto [k, nuevo] = porClave.insert(clave, static_cast<std::uint32_t>(pozos.size()));

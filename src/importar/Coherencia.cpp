@@ -116,11 +116,16 @@ std::size_t Encaje::sobranEnTotal() const {
   return std::accumulate(s.begin(), s.end(), std::size_t{0});
 }
 
-std::size_t Encaje::sesionesSinLecciones() const {
+std::vector<bool> Encaje::gruposConLecciones() const {
   std::vector<bool> usado(sinProfesor_.size(), false);
   for (const auto& g : alGrupo()) {
     if (g) usado[*g] = true;
   }
+  return usado;
+}
+
+std::size_t Encaje::sesionesSinLecciones() const {
+  const std::vector<bool> usado = gruposConLecciones();
   std::size_t n = filasAjenas_;
   for (std::size_t g = 0; g < sinProfesor_.size(); ++g) {
     if (!usado[g]) n += sinProfesor_.valueAt(g).filasConHoras;
@@ -129,10 +134,7 @@ std::size_t Encaje::sesionesSinLecciones() const {
 }
 
 std::vector<std::size_t> Encaje::ejemplosSinLecciones() const {
-  std::vector<bool> usado(sinProfesor_.size(), false);
-  for (const auto& g : alGrupo()) {
-    if (g) usado[*g] = true;
-  }
+  const std::vector<bool> usado = gruposConLecciones();
   std::vector<std::size_t> ejemplos = ejemplosAjenos_;
   for (std::size_t g = 0; g < sinProfesor_.size(); ++g) {
     if (!usado[g]) {

@@ -76,6 +76,8 @@ class Encaje {
   // its own (and there are such rows); worked out once every row is in.
   const std::vector<std::optional<std::size_t>>& alGrupo() const;
   const std::vector<std::size_t>& sobrantes() const;
+  // Which of those rows some terna goes to, by their place in sinProfesor_.
+  std::vector<bool> gruposConLecciones() const;
 
   std::string claves_;  // every terna's key, one after another: the map's keys view it
   TextMap<Oferta, std::string_view> exactas_;

@@ -561,12 +561,7 @@ class Importacion {
       });
       c.total += sobran - 1;
     }
-    for (const Casos* otros : {&sinMarco_, &sinAula_, &fueraDelMarco_}) {
-      for (const std::string& e : otros->ejemplos) {
-        if (c.ejemplos.size() < Casos::kEjemplos) c.ejemplos.push_back(e);
-      }
-      c.total += otros->total;
-    }
+    for (const Casos* otros : {&sinMarco_, &sinAula_, &fueraDelMarco_}) c.anadir(*otros);
     return c;
   }
 
@@ -671,8 +666,6 @@ class Importacion {
     if (antes.sobranEnTotal() > 0 || !otrasSesiones(ahora, antes, *asigAntes)) return;
     const bool puedeSerDeLasAnteriores = *solucion + kMargenDeTiempo >= *hechasAntes;
     if (puedeSerDeLasAnteriores) {
-      Pruebas p;
-      p.colocadas = colocadas_.size();
       throw ImportacionIncoherente(parrafos(
           {"La solución del planificador cabe tanto en las tablas que hay ahora en su carpeta "
            "como en las anteriores, que dan otras sesiones a algunas de sus clases; y se "
@@ -786,9 +779,7 @@ class Importacion {
   // ESO A, García López, Juana"; a code the tables do not name, as it is.
   std::string enPalabras(const Terna& t) const {
     const auto nombre = [](Nombres& n, const std::string& codigo) {
-      if (codigo.empty()) return std::string("(sin código)");
-      const std::string& s = n.de(codigo);
-      return legible(s.empty() ? codigo : s);
+      return codigo.empty() ? std::string("(sin código)") : legible(nombreOCodigo(n, codigo));
     };
     return nombre(*materias_, t.asignatura) + ", " + nombre(*gruposConNombre_, t.grupo) + ", " +
            nombre(*profesoresConNombre_, t.profesor);

@@ -14,10 +14,7 @@ namespace {
 // The lessons left out because Colmeda removed or changed their session after the export.
 std::string avisoDeNoEscritas(const ResultadoImportacion& r) {
   Casos todas = r.quitadas;
-  for (const std::string& e : r.cambiadas.ejemplos) {
-    if (todas.ejemplos.size() < Casos::kEjemplos) todas.ejemplos.push_back(e);
-  }
-  todas.total += r.cambiadas.total;
+  todas.anadir(r.cambiadas);
   const std::string por =
       r.cambiadas.total == 0 ? "su sesión ya no está en el documento"
       : r.quitadas.total == 0

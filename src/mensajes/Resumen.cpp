@@ -20,6 +20,13 @@ void Casos::contar(std::string enPalabras) {
   if (total++ < kEjemplos) ejemplos.push_back(std::move(enPalabras));
 }
 
+void Casos::anadir(const Casos& otros) {
+  for (const std::string& e : otros.ejemplos) {
+    if (ejemplos.size() < kEjemplos) ejemplos.push_back(e);
+  }
+  total += otros.total;
+}
+
 std::string Casos::ejemplosEnLinea() const {
   std::string s;
   for (std::size_t i = 0; i < ejemplos.size(); ++i) s += (i == 0 ? "" : "; ") + ejemplos[i];

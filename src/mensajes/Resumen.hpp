@@ -41,6 +41,8 @@ struct Casos {
   // Adds a case; its words are made only while there are few.
   void contar(const std::function<std::string()>& enPalabras);
   void contar(std::string enPalabras);
+  // Adds the cases of another kind: all to the total, their examples while there is room.
+  void anadir(const Casos& otros);
   // "a; b; c; …" (the dots when there are more cases than examples).
   std::string ejemplosEnLinea() const;
 };
