@@ -12,8 +12,8 @@
 #include "store/os/folders.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
-#include "store/staging/planner_folder.hpp"
-#include "store/staging/staged_tables.hpp"
+#include "store/staging/held_folder.hpp"
+#include "store/staging/staged_set.hpp"
 #include "vestran/version.hpp"
 
 namespace vestran {
@@ -86,12 +86,15 @@ ResultadoExportacion EjecucionDeExportacion::ejecutar() {
                     kNingunaTablaModificada}),
           {.file = carpeta});
     }
-    const PlannerFolder tomada = PlannerFolder::take(carpeta);
+    const HeldFolder tomada = HeldFolder::take(carpeta);
     if (tomada.recovered().outcome == Recovery::Outcome::completed) {
       resultado_.interrumpidaTerminada = tomada.recovered().kind;
     }
-    StagedTables nuevas(
-        carpeta, {tablasExportadas(), archivosDelConjunto(), kMayorArchivoDeCarpeta}, "exportar");
+    StagedSet nuevas(carpeta, kTablePlace,
+                     {.tables = tablasExportadas(),
+                      .files = archivosDelConjunto(),
+                      .maxFileBytes = kMayorArchivoDeCarpeta},
+                     "exportar");
     nuevas.requireReplaceable();
     tablas_ = nuevas.folder();
     construirTablas();

@@ -7,8 +7,8 @@
 #include "importar/EncajeDeLaSolucion.hpp"
 #include "intercambio/Registro.hpp"
 #include "store/os/paths.hpp"
-#include "store/staging/planner_folder.hpp"
-#include "store/staging/staged_tables.hpp"
+#include "store/staging/held_folder.hpp"
+#include "store/staging/staged_set.hpp"
 #include "store/table/table.hpp"
 #include "store/table/table_files.hpp"
 
@@ -69,20 +69,20 @@ void exigirConjuntoCompleto(const std::filesystem::path& carpeta,
   throw TableError(
       parrafos(
           {"No se restaura nada: en las tablas anteriores guardadas en " +
-               os::pathForUser(earlierFolder(carpeta)) +
+               os::pathForUser(earlierFolder(carpeta, kTablePlace)) +
                (faltan.size() == 1
                     ? " falta la tabla " + lista + ", y el planificador se quedaría sin ella."
                     : " faltan las tablas " + lista + ", y el planificador se quedaría sin ellas."),
            "Para volver a unas tablas completas, exporte de nuevo el documento del que "
            "salieron.",
            kNingunaTablaModificada}),
-      {.file = earlierFolder(carpeta)});
+      {.file = earlierFolder(carpeta, kTablePlace)});
 }
 
 }  // namespace
 
 ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& carpeta) {
-  const PlannerFolder tomada = PlannerFolder::take(carpeta);
+  const HeldFolder tomada = HeldFolder::take(carpeta);
   ResultadoRestauracion r;
   r.carpeta = carpeta;
   const Recovery& recuperada = tomada.recovered();
@@ -104,7 +104,7 @@ ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& car
     anotar();
     return r;
   }
-  const std::filesystem::path anteriores = earlierFolder(carpeta);
+  const std::filesystem::path anteriores = earlierFolder(carpeta, kTablePlace);
   exigirConjuntoCompleto(carpeta, earlierTables(carpeta));
   for (const std::string& nombre : earlierTables(carpeta)) {
     if (camposDeTabla(nombre)) exigirTablaDelPlanificador(anteriores, nombre);
@@ -114,9 +114,12 @@ ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& car
   if (!leido.nota.empty()) r.informe.anotar(leido.nota + ": se deja fuera.");
   RegistroDeTablas registro = leido.registro.value_or(RegistroDeTablas{});
   registro.restauradas = std::chrono::system_clock::now();
-  const CommitOutcome colocadas = restoreEarlierTables(
-      carpeta, {tablasExportadas(), archivosDelConjunto(), kMayorArchivoDeCarpeta},
-      {{std::string(kArchivoRegistro), textoDelRegistro(registro)}}, anotar);
+  const CommitOutcome colocadas = restoreEarlier(
+      carpeta, kTablePlace,
+      {.tables = tablasExportadas(),
+       .files = archivosDelConjunto(),
+       .maxFileBytes = kMayorArchivoDeCarpeta},
+      kRestaurar, {{std::string(kArchivoRegistro), textoDelRegistro(registro)}}, anotar);
   r.aviso = colocadas.warning;
   for (const std::string& nota : colocadas.filesLeftOut) r.informe.anotar(nota);
   r.solucionDeLasQuitadas =
@@ -155,7 +158,7 @@ Restaurable tablasRestaurables(const std::filesystem::path& carpeta) {
                 ": se guardan las que una exportación reemplaza, y ninguna ha reemplazado "
                 "todavía tablas en esa carpeta."};
   }
-  const std::string anteriores = deDondeSon(earlierFolder(carpeta));
+  const std::string anteriores = deDondeSon(earlierFolder(carpeta, kTablePlace));
   const std::string ahora = deDondeSon(carpeta);
   return {"Vuelven las tablas que había antes de la última exportación" +
               (anteriores.empty() ? "" : " (" + anteriores + ")") + ", en " +

@@ -21,8 +21,8 @@
 #include "store/number_map.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/whole_files.hpp"
-#include "store/staging/planner_folder.hpp"
-#include "store/staging/staged_tables.hpp"
+#include "store/staging/held_folder.hpp"
+#include "store/staging/staged_set.hpp"
 #include "store/table/table.hpp"
 #include "store/table/table_files.hpp"
 #include "store/text.hpp"
@@ -171,7 +171,14 @@ class Importacion {
 
   ResultadoImportacion ejecutar() {
     exigirCarpeta();
-    const PlannerFolder tomada = PlannerFolder::take(opciones_.directorio);
+    const HeldFolder tomada = HeldFolder::take(opciones_.directorio);
+    // The document's folder too, where the result goes with the one it replaces: held
+    // against a return to the earlier result or another import there.
+    const fs::path carpeta = carpetaDelDocumento(opciones_.documento);
+    std::optional<HeldFolder> delDocumento;
+    if (!sameFolder(carpeta, opciones_.directorio)) {
+      delDocumento.emplace(HeldFolder::take(carpeta, kResultPlace));
+    }
     TablasDelPlanificador tablas = TablasDelPlanificador::abrir(opciones_.directorio);
     t_ = &tablas;
     exigirSolucLegible(tablas.soluc);
@@ -185,6 +192,10 @@ class Importacion {
 
     r_.archivo = archivoResultado(opciones_.documento);
     exigirResultadoDistintoDelDocumento();
+    const std::string nombre = os::pathToUtf8(r_.archivo.filename());
+    const std::string_view documentos[] = {nombre};
+    StagedSet nuevo(carpeta, kResultPlace, {.documents = documentos}, "importar");
+    nuevo.requireReplaceable();
     avisar(opciones_.progreso, "Leyendo el documento", 0, 0);
     ExtendedDocument documento = leerParaAmpliar(opciones_.documento, "horario",
                                                  kNingunArchivoEscrito, kRutaSesiones, kHijos);
@@ -200,23 +211,22 @@ class Importacion {
     }
     escribir(documento, horario);
 
-    std::error_code ec;
-    r_.reemplazado = fs::exists(fs::symlink_status(r_.archivo, ec));
+    const Entrada antes = os::entryAt(r_.archivo);
+    r_.reemplazado = antes != Entrada::ninguna;
     avisar(opciones_.progreso, "Guardando el resultado", 0, 0);
-    CopiaDelResultadoAnterior anterior(r_.archivo);
-    documento.save(r_.archivo);
-    if (r_.reemplazado) {
-      const auto nota = anterior.conservar();
-      if (nota) r_.informe.anotar(*nota, *nota);
-      r_.anteriorGuardado = !nota;
-    }
+    documento.save(nuevo.folder() / r_.archivo.filename(), r_.archivo);
+    const CommitOutcome guardado = nuevo.commit(EarlierGeneration::replace, [&] {
+      if (auto nota =
+              anotarEnHistorial(opciones_.directorio,
+                                "importar  " + os::pathForUser(fs::absolute(opciones_.documento)) +
+                                    "  -> " + nombre + "  clases " + std::to_string(r_.tramos))) {
+        r_.informe.anotar(*nota);
+      }
+    });
+    for (const std::string& nota : guardado.filesLeftOut) r_.informe.anotar(nota, nota);
+    r_.anteriorGuardado = antes == Entrada::archivo && !guardado.warning;
+    r_.avisoDelAnterior = guardado.warning;
     tablas.cerrar();
-    if (auto nota = anotarEnHistorial(
-            opciones_.directorio,
-            "importar  " + os::pathForUser(fs::absolute(opciones_.documento)) + "  -> " +
-                os::pathToUtf8(r_.archivo.filename()) + "  clases " + std::to_string(r_.tramos))) {
-      r_.informe.anotar(*nota);
-    }
     return std::move(r_);
   }
 
@@ -470,7 +480,7 @@ class Importacion {
   // or it cannot be read.
   std::optional<Encaje> encajarConLasAnteriores() const {
     try {
-      Table asig = Table::open(earlierFolder(opciones_.directorio), "ASIGT");
+      Table asig = Table::open(earlierFolder(opciones_.directorio, kTablePlace), "ASIGT");
       return encajarCon(asig);
     } catch (const Error&) {
       return std::nullopt;
@@ -577,7 +587,8 @@ class Importacion {
   std::string deLasAnteriores(const Encaje& ahora, const Pruebas& p) const {
     const Casos c = desencajes(ahora);
     const std::string ahoraDe = deDonde(r_.registro);
-    const std::string antesDe = deDonde(leerRegistro(earlierFolder(opciones_.directorio)));
+    const std::string antesDe =
+        deDonde(leerRegistro(earlierFolder(opciones_.directorio, kTablePlace)));
     return parrafos(
         {"La solución del planificador no es de las tablas que hay ahora en su carpeta" +
              (ahoraDe.empty() ? std::string() : " (" + ahoraDe + ")") +
@@ -647,7 +658,7 @@ class Importacion {
   // the other's: refused. Otherwise it is written, and the tie noted.
   void desempatar(const Encaje& ahora) {
     const auto solucion = escritoEl(t_->soluc.path());
-    const fs::path anteriores = earlierFolder(opciones_.directorio);
+    const fs::path anteriores = earlierFolder(opciones_.directorio, kTablePlace);
     const auto hechasAhora = hechas(opciones_.directorio);
     const auto hechasAntes = hechas(anteriores);
     const auto registro = escritoEl(opciones_.directorio / os::pathFromUtf8(kArchivoRegistro));
@@ -881,12 +892,6 @@ class Importacion {
   std::vector<std::uint32_t> sinColocar_;  // the ternas of the lessons left unplaced
   Casos sinMarco_, sinAula_, fueraDelMarco_;
 };
-
-fs::path archivoResultado(const fs::path& documento) {
-  fs::path nombre = os::pathFromUtf8("ResultadoVestran");
-  nombre += documento.filename();
-  return documento.parent_path() / nombre;
-}
 
 // What to do when a planner table cannot be used: SOLUC comes from the planner, the rest
 // from an export.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "importar/ResultadoAnterior.hpp"
 #include "intercambio/Registro.hpp"
 #include "mensajes/Informe.hpp"
 #include "mensajes/Progreso.hpp"
@@ -45,6 +46,8 @@ struct ResultadoImportacion {
   std::filesystem::path archivo;  // the result document written
   bool reemplazado = false;       // a file of that name was there before
   bool anteriorGuardado = false;  // and it is kept, to go back to
+  // Why the result replaced could not be kept (the new one is in place all the same).
+  std::optional<std::string> avisoDelAnterior;
   std::size_t tramos = 0;         // lessons written, one <tramo> each
   std::size_t filasDeSoluc = 0;   // rows of SOLUC
   std::size_t clasesPrevias = 0;  // <tramo> of a <horario> the document had already
@@ -66,9 +69,6 @@ struct ResultadoImportacion {
   std::optional<RegistroDeTablas> registro;
   Informe informe;  // the technical report
 };
-
-// "ResultadoVestran" followed by the document's file name, in the document's folder.
-std::filesystem::path archivoResultado(const std::filesystem::path& documento);
 
 // The summary the window and the CLI show: the result file, its lessons, the lessons left
 // unplaced, and the warnings in red (lessons left out because Colmeda removed or changed

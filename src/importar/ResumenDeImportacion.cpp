@@ -29,6 +29,7 @@ std::string avisoDeNoEscritas(const ResultadoImportacion& r) {
 
 std::vector<std::string> avisosDe(const ResultadoImportacion& r) {
   std::vector<std::string> avisos;
+  if (r.avisoDelAnterior) avisos.push_back(*r.avisoDelAnterior);
   if (r.quitadas.total + r.cambiadas.total > 0) avisos.push_back(avisoDeNoEscritas(r));
   if (r.sesionesSinClases.total > 0) {
     avisos.push_back(

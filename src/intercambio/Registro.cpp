@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "store/fault_points.hpp"
 #include "store/hash.hpp"
@@ -36,44 +35,6 @@ std::string hex(std::uint64_t v) {
   char s[17];
   std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(v));
   return s;
-}
-
-std::string enUtc(Instante t) {
-  const auto segundos = std::chrono::floor<std::chrono::seconds>(t);
-  const auto dias = std::chrono::floor<std::chrono::days>(segundos);
-  const std::chrono::year_month_day fecha{dias};
-  const std::chrono::hh_mm_ss hora{segundos - dias};
-  char s[32];
-  std::snprintf(s, sizeof s, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(fecha.year()),
-                static_cast<unsigned>(fecha.month()), static_cast<unsigned>(fecha.day()),
-                static_cast<int>(hora.hours().count()), static_cast<int>(hora.minutes().count()),
-                static_cast<int>(hora.seconds().count()));
-  return s;
-}
-
-std::optional<Instante> deUtc(std::string_view texto) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (std::sscanf(std::string(texto).c_str(), "%d-%d-%dT%d:%d:%dZ", &y, &mo, &d, &h, &mi, &s) !=
-      6) {
-    return std::nullopt;
-  }
-  const std::chrono::year_month_day fecha{std::chrono::year(y),
-                                          std::chrono::month(static_cast<unsigned>(mo)),
-                                          std::chrono::day(static_cast<unsigned>(d))};
-  if (!fecha.ok()) return std::nullopt;
-  return std::chrono::sys_days(fecha) + std::chrono::hours(h) + std::chrono::minutes(mi) +
-         std::chrono::seconds(s);
-}
-
-std::tm local(Instante t) {
-  const std::time_t c = std::chrono::system_clock::to_time_t(t);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &c);
-#else
-  localtime_r(&c, &tm);
-#endif
-  return tm;
 }
 
 // The lines of a text, without their ends, the byte-order mark and comment lines aside.
@@ -181,7 +142,7 @@ std::optional<Huella> huellaDeArchivo(const fs::path& archivo) {
 std::string textoDelRegistro(const RegistroDeTablas& r) {
   std::string texto(kBom);
   texto += kCabeceraRegistro;
-  if (r.exportadas) escribirLinea(texto, "exportadas", enUtc(*r.exportadas));
+  if (r.exportadas) escribirLinea(texto, "exportadas", instanteEnUtc(*r.exportadas));
   if (!r.version.empty()) escribirLinea(texto, "version", r.version);
   if (!r.documento.empty()) escribirLinea(texto, "documento", os::pathForUser(r.documento));
   if (r.huella) {
@@ -195,7 +156,7 @@ std::string textoDelRegistro(const RegistroDeTablas& r) {
   for (const auto& [tabla, filas] : r.filas) {
     escribirLinea(texto, "filas", tabla + " " + std::to_string(filas));
   }
-  if (r.restauradas) escribirLinea(texto, "restauradas", enUtc(*r.restauradas));
+  if (r.restauradas) escribirLinea(texto, "restauradas", instanteEnUtc(*r.restauradas));
   return texto;
 }
 
@@ -229,9 +190,9 @@ std::optional<RegistroDeTablas> registroDelTexto(std::string_view texto) {
       continue;
     }
     if (clave == "exportadas") {
-      r.exportadas = deUtc(valor);
+      r.exportadas = instanteDeUtc(valor);
     } else if (clave == "restauradas") {
-      r.restauradas = deUtc(valor);
+      r.restauradas = instanteDeUtc(valor);
     } else if (clave == "version") {
       r.version = valor;
     } else if (clave == "documento") {
@@ -282,10 +243,8 @@ std::optional<std::string> anotarEnHistorial(const fs::path& carpeta, std::strin
              ", y vestran lo deja como está.";
     }
     std::vector<std::string_view> entradas = lineas(anterior.bytes);
-    const std::tm ahora = local(std::chrono::system_clock::now());
-    char cuando[32];
-    std::strftime(cuando, sizeof cuando, "%Y-%m-%d %H:%M:%S", &ahora);
-    const std::string nueva = std::string(cuando) + "  " + escaparLinea(linea);
+    const std::string nueva =
+        instanteLocal(std::chrono::system_clock::now()) + "  " + escaparLinea(linea);
     entradas.push_back(nueva);
     const std::size_t desde =
         entradas.size() > kEntradasDelHistorial ? entradas.size() - kEntradasDelHistorial : 0;
@@ -306,13 +265,6 @@ std::optional<std::string> anotarEnHistorial(const fs::path& carpeta, std::strin
            e.what() + ".";
   }
   return std::nullopt;
-}
-
-std::string fechaParaElUsuario(Instante instante) {
-  const std::tm tm = local(instante);
-  char s[48];
-  std::strftime(s, sizeof s, "%d/%m/%Y a las %H:%M", &tm);
-  return s;
 }
 
 }  // namespace vestran

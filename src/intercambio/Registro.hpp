@@ -17,14 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "comun/Fechas.hpp"
 #include "store/xxh64.hpp"
 
 namespace vestran {
 
 inline constexpr std::string_view kArchivoRegistro = "vestran-registro.txt";
 inline constexpr std::string_view kArchivoHistorial = "vestran-historial.txt";
-
-using Instante = std::chrono::system_clock::time_point;
 
 // What tells one file's bytes from another's: its size and a 64-bit fingerprint of them
 // (XXH64).
@@ -110,8 +109,5 @@ std::optional<std::string> anotarEnHistorial(const std::filesystem::path& carpet
 // line and paragraph separators as %XX of their bytes. `desescaparLinea` gives it back.
 std::string escaparLinea(std::string_view texto);
 std::string desescaparLinea(std::string_view texto);
-
-// "13/12/2026 a las 11:20", in the local time.
-std::string fechaParaElUsuario(Instante instante);
 
 }  // namespace vestran

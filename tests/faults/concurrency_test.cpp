@@ -18,7 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRounds = 24;
-constexpr const char* kBusy = "Otra exportación o importación está usando la carpeta";
+// Who holds the folder is named between the two when the other run has written it already.
+constexpr const char* kBusy = "Otra exportación o importación";
+constexpr const char* kBusyFolder = "está usando la carpeta del planificador";
 
 // An export's result: "ok" with its row counts, or "busy".
 std::string outcome(Child& c, const std::string& expectedRows) {
@@ -29,6 +31,7 @@ std::string outcome(Child& c, const std::string& expectedRows) {
   }
   EXPECT_EQ(code, 1) << c.err();
   EXPECT_NE(c.err().find(kBusy), std::string::npos) << c.err();
+  EXPECT_NE(c.err().find(kBusyFolder), std::string::npos) << c.err();
   return "busy";
 }
 

@@ -11,7 +11,7 @@
 #include "exportar/Restauracion.hpp"
 #include "faults/fault_sets.hpp"
 #include "store/fault_points.hpp"
-#include "store/staging/planner_folder.hpp"
+#include "store/staging/held_folder.hpp"
 #include "support/child_process.hpp"
 #include "support/test_support.hpp"
 
@@ -40,10 +40,10 @@ TEST(FaultPoints, AKillAtEveryStepOfTheFinalStepLeavesASetTheNextRunCompletesOrK
   } cases[] = {
       {"colocar:antes-de-decidir", 0, State::setA, State::setA},
       {"colocar:decidido", 0, State::setA, State::setB},
-      {"colocar:tabla", 0, State::mixed, State::setB},
-      {"colocar:tabla", 2, State::mixed, State::setB},
-      {"colocar:tabla", 4, State::mixed, State::setB},
-      {"colocar:tabla", 5, State::setB, State::setB},
+      {"colocar:archivo", 0, State::mixed, State::setB},
+      {"colocar:archivo", 2, State::mixed, State::setB},
+      {"colocar:archivo", 4, State::mixed, State::setB},
+      {"colocar:archivo", 5, State::setB, State::setB},
       {"colocar:sin-anteriores", 0, State::setB, State::setB},
   };
   for (const Case& c : cases) {
@@ -64,7 +64,7 @@ TEST(FaultPoints, AKillAtEveryStepOfTheFinalStepLeavesASetTheNextRunCompletesOrK
     });
     EXPECT_EQ(code, -SIGKILL);
     EXPECT_EQ(nameOf(schools.stateOf(dir)), std::string(nameOf(c.afterKill)));
-    { const PlannerFolder next = PlannerFolder::take(dir); }
+    { const HeldFolder next = HeldFolder::take(dir); }
     EXPECT_EQ(nameOf(schools.stateOf(dir)), std::string(nameOf(c.afterNextRun)));
     // The set that was replaced is kept whole, for a restore; none when nothing was.
     EXPECT_EQ(nameOf(schools.earlierStateOf(dir)),
@@ -88,8 +88,8 @@ TEST(FaultPoints, AKillAtEveryStepOfARestoreLeavesBothSetsWholeAndARetryKeepsIts
   } cases[] = {
       {"colocar:antes-de-decidir", 0, false},
       {"colocar:decidido", 0, true},
-      {"colocar:tabla", 1, true},
-      {"colocar:tabla", 5, true},
+      {"colocar:archivo", 1, true},
+      {"colocar:archivo", 5, true},
       {"colocar:sin-anteriores", 0, true},
       // Once the set is in place: the history, and the removal of the set's folder.
       {"historial", 0, true},
@@ -127,7 +127,7 @@ TEST(FaultPoints, AKillAtEveryStepOfARestoreLeavesBothSetsWholeAndARetryKeepsIts
                                                            : "Se han vuelto a poner"),
                   std::string::npos);
       } else {
-        const PlannerFolder next = PlannerFolder::take(dir);
+        const HeldFolder next = HeldFolder::take(dir);
       }
       EXPECT_EQ(nameOf(schools.stateOf(dir)),
                 std::string(nameOf(swapped ? State::setA : State::setB)));

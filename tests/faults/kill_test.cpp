@@ -13,7 +13,7 @@
 
 #include "exportar/export_fixture.hpp"
 #include "faults/fault_sets.hpp"
-#include "store/staging/planner_folder.hpp"
+#include "store/staging/held_folder.hpp"
 #include "support/test_support.hpp"
 
 namespace vestran::test {
@@ -73,7 +73,7 @@ TEST_F(Kills, AnExportKilledAnywhereLeavesOneWholeSet) {
     if (!decided) {
       EXPECT_NE(afterKill, State::mixed);
     }
-    { const PlannerFolder next = PlannerFolder::take(dir); }
+    { const HeldFolder next = HeldFolder::take(dir); }
     const State afterNext = schools.stateOf(dir);
     EXPECT_EQ(nameOf(afterNext), std::string(nameOf(decided ? State::setB : afterKill)));
     EXPECT_EQ(litterIn(dir), std::vector<std::string>{});

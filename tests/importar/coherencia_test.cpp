@@ -17,7 +17,7 @@
 #include "importar/importar_fixture.hpp"
 #include "simular_soluc/Planificador.hpp"
 #include "store/os/paths.hpp"
-#include "store/staging/staged_tables.hpp"
+#include "store/staging/staged_set.hpp"
 #include "support/test_support.hpp"
 
 namespace vestran::test {
@@ -277,7 +277,7 @@ TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
          restaurarTablasAnteriores(planificador());
          fechar(planificador(), hace(4));
          fs::last_write_time(planificador() / "SOLUC.DBF", hace(3));
-         fechar(earlierFolder(planificador()), hace(2));
+         fechar(earlierFolder(planificador(), kTablePlace), hace(2));
          fs::last_write_time(planificador() / "vestran-registro.txt", hace(1));
        },
        true},
@@ -288,7 +288,7 @@ TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
          resolver(planificador());
          restaurarTablasAnteriores(planificador());
          fechar(planificador(), hace(4));
-         fechar(earlierFolder(planificador()), hace(3));
+         fechar(earlierFolder(planificador(), kTablePlace), hace(3));
          fs::last_write_time(planificador() / "SOLUC.DBF", hace(2));
          fs::last_write_time(planificador() / "vestran-registro.txt", hace(1));
        },
@@ -298,7 +298,7 @@ TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
          exportar(alReves, planificador());
          resolver(planificador());
          exportar(centro, planificador());
-         fechar(earlierFolder(planificador()), hace(3));
+         fechar(earlierFolder(planificador(), kTablePlace), hace(3));
          fs::last_write_time(planificador() / "SOLUC.DBF", hace(2));
          fechar(planificador(), hace(1));
          fs::last_write_time(planificador() / "vestran-registro.txt", hace(1));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comun/Mensajes.hpp"
 #include "importar/importar_fixture.hpp"
 #include "store/errors.hpp"
 #include "store/table/table.hpp"
@@ -249,19 +250,21 @@ TEST_F(Importar, AResultThatCannotBeWrittenBesideTheDocumentSaysWhatToDo) {
     if (::setuid(65534) != 0) return 3;
     try {
       vestran::importar({usb / "centro.xml", dir / "DTEMP"});
-    } catch (const DocumentError& e) {
+    } catch (const Error& e) {
       writeFile(out / "m", e.what());
       return 1;
     }
     return 0;
   });
   ASSERT_EQ(code, 1);
+  // Said before the document is read: the folder, once, and where to copy the document.
   const std::string m = readFile(out / "m");
-  const std::string ruta = (usb / "ResultadoVestrancentro.xml").string();
+  const std::string ruta = usb.string();
   EXPECT_EQ(m.find(ruta), m.rfind(ruta)) << m;  // once
+  EXPECT_NE(m.find("No se puede escribir en la carpeta del documento"), std::string::npos) << m;
   EXPECT_NE(m.find("no hay permiso para hacerlo"), std::string::npos) << m;
-  EXPECT_NE(m.find("Copie el documento de Colmeda a una carpeta suya"), std::string::npos) << m;
-  EXPECT_EQ(m.find("No se pudo", 1), std::string::npos) << m;
+  EXPECT_NE(m.find("copie el documento de Colmeda a una carpeta suya"), std::string::npos) << m;
+  EXPECT_NE(m.find(kNingunArchivoEscrito), std::string::npos) << m;
 }
 
 TEST_F(Importar, AFailedSaveLeavesTheEarlierResultIntactAndNoTemporaryFile) {
@@ -287,8 +290,8 @@ TEST_F(Importar, AFailedSaveLeavesTheEarlierResultIntactAndNoTemporaryFile) {
       2000);
   EXPECT_EQ(code, 7);
   EXPECT_EQ(readFile(dir / "ResultadoVestrancentro.xml"), "anterior");
-  EXPECT_EQ(listDir(dir.path()),
-            (std::vector<std::string>{"DTEMP", "ResultadoVestrancentro.xml", "centro.xml"}));
+  EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"DTEMP", "ResultadoVestrancentro.xml",
+                                                           "centro.xml", "vestran.lck"}));
 }
 #endif
 
@@ -300,9 +303,10 @@ TEST_F(Importar, AFolderAtTheResultsNameIsLeftAndSaidWhatToDo) {
   try {
     importar();
     ADD_FAILURE() << "written";
-  } catch (const DocumentError& e) {
-    EXPECT_NE(std::string(e.what()).find(": hay una carpeta con ese nombre.\nCámbiela de nombre "
-                                         "o muévala, y vuelva a intentarlo.\nNo se ha escrito "
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("ResultadoVestrancentro.xml es una carpeta, y no un "
+                                         "archivo.\nQuite de ahí lo que hay (o cámbiele el "
+                                         "nombre) y vuelva a intentarlo.\nNo se ha escrito "
                                          "ningún archivo."),
               std::string::npos)
         << e.what();

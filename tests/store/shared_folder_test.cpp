@@ -8,7 +8,7 @@
 #include <map>
 
 #include "store/errors.hpp"
-#include "store/staging/staged_tables.hpp"
+#include "store/staging/staged_set.hpp"
 #include "store/table/table.hpp"
 #include "support/test_support.hpp"
 
@@ -42,7 +42,7 @@ void writeTable(const fs::path& dir, std::string_view name, const char* code) {
 // two exports leave it.
 void twoExports(const fs::path& dir) {
   for (const char* code : {"anterior", "viejo"}) {
-    StagedTables set(dir, {kSet}, "exportar");
+    StagedSet set(dir, kTablePlace, {kSet}, "exportar");
     writeTable(set.folder(), "A", code);
     writeTable(set.folder(), "B", code);
     set.commit();
@@ -57,12 +57,13 @@ struct Job {
 const Job kJobs[] = {
     {"exportar",
      [](const fs::path& dir) {
-       StagedTables set(dir, {kSet}, "exportar");
+       StagedSet set(dir, kTablePlace, {kSet}, "exportar");
        writeTable(set.folder(), "A", "nuevo");
        writeTable(set.folder(), "B", "nuevo");
        set.commit();
      }},
-    {"restaurar", [](const fs::path& dir) { restoreEarlierTables(dir, {kSet}); }},
+    {"restaurar",
+     [](const fs::path& dir) { restoreEarlier(dir, kTablePlace, {kSet}, "restaurar"); }},
 };
 
 #ifndef _WIN32

@@ -123,7 +123,7 @@ TEST_F(WindowsCli, AccentedNamesInTheEnvironmentTheCommandLineAndTheResult) {
       << i.out;
 }
 
-TEST_F(WindowsCli, ThePlannerFolderIsDTEMPOnTheCurrentDrive) {
+TEST_F(WindowsCli, TheHeldFolderIsDTEMPOnTheCurrentDrive) {
   const fs::path driveC = fs::path(std::getenv("WINEPREFIX")) / "drive_c";
   fs::remove_all(driveC / "DTEMP");
   fs::create_directories(driveC / "trabajo");

@@ -43,4 +43,24 @@ LockFile LockFile::take(const fs::path& path) {
   return lock;
 }
 
+void LockFile::note(std::string_view text) noexcept {
+  try {
+    const std::string_view pieces[] = {text};
+    file_.writeAllAndSync(pieces);
+  } catch (const std::exception&) {
+    // Opened for reading only (another user's lock file): the run goes on unnamed.
+  }
+}
+
+std::string LockFile::noteOf(const fs::path& path) {
+  constexpr std::size_t kMostBytes = 512;
+  try {
+    const detail::NativeFile file =
+        detail::NativeFile::openForReading(path, detail::AtOpenLink::refuse);
+    return file.read(0, kMostBytes);
+  } catch (const FileError&) {
+    return {};
+  }
+}
+
 }  // namespace vestran::os

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/os/copies.hpp"
 #include "store/os/detail/native_file.hpp"
 #include "store/os/file_error.hpp"
 
@@ -42,6 +43,8 @@ class ExclusiveFile {
   std::string readAll() const;
   // Its permissions, for a copy that must give it no more readers. Throws FileError.
   Permissions permissions() const { return file_.permissions(); }
+  // Makes `copy` a copy of it that stays as it is (keepCopy). Throws FileError.
+  CopyMade keepCopyAs(const std::filesystem::path& copy) const { return keepCopy(file_, copy); }
 
   // Replaces the whole content by the pieces, one after another, in one step: the new content goes
   // to a temporary file beside this one, which then takes this file's place and stays held (Windows
@@ -63,6 +66,12 @@ class LockFile {
   // Throws FileHeld when another process holds it, FileError otherwise.
   static LockFile take(const std::filesystem::path& path);
   bool isOpen() const { return file_.isOpen(); }
+  // Writes `text` (who holds it) into it, where this user may; nothing otherwise. Never
+  // throws.
+  void note(std::string_view text) noexcept;
+  // What the holder of the lock file at `path` wrote into it, up to a few hundred bytes;
+  // empty when nothing can be read. Never throws but std::bad_alloc.
+  static std::string noteOf(const std::filesystem::path& path);
 
  private:
   detail::NativeFile file_;

@@ -57,8 +57,10 @@ Permissions sharedAccessIn(const fs::path& folder, NewEntry entry) {
   ::umask(mask);
   const mode_t full = entry == NewEntry::folder ? 0777 : 0666;
   const mode_t owner = full & ~mask & 0700;
-  // The group's and the others' bits of the folder; a file takes no pass (x) bit.
-  const mode_t shared = info.st_mode & (entry == NewEntry::folder ? 0077 : 0066);
+  // The group's and the others' bits of the folder; a file takes no pass (x) bit. A folder
+  // in a shared folder with the sticky bit gets it too, so that no other user may rename or
+  // remove what this one keeps in it.
+  const mode_t shared = info.st_mode & (entry == NewEntry::folder ? 0077 | S_ISVTX : 0066);
   return static_cast<std::uint32_t>(owner | shared);
 #endif
 }

@@ -32,8 +32,9 @@ enum class NewEntry { file, folder };
 
 // The permissions of a new entry vestran makes in `folder`: its owner's as usual, and for
 // the group and the others what the folder itself gives them (reading, writing and, for a
-// folder, passing), so that a folder several users share stays usable by each of them.
-// None on Windows, where an entry takes its folder's access.
+// folder, passing), so that a folder several users share stays usable by each of them; a
+// new folder in a folder with the sticky bit gets it too. None on Windows, where an entry
+// takes its folder's access.
 Permissions sharedAccessIn(const std::filesystem::path& folder, NewEntry entry);
 
 // Creates the folder `folder` (its parent exists) with sharedAccessIn() its parent; sets

@@ -2,7 +2,9 @@
 // other opens in this one see, and rename for replacing in one step.
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,13 +113,23 @@ std::optional<NativeFile> NativeFile::createHeld(const fs::path& path) {
 }
 
 NativeFile NativeFile::takeLock(const fs::path& path) {
+  // Open for writing where allowed, so that the run can say who it is; reading is all the
+  // lock needs.
+  const auto openExisting = [&] {
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | kOpenFlags);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags);
+    }
+    return fd;
+  };
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags);
+    int fd = openExisting();
     if (fd < 0 && errno == ENOENT) {
-      fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0666);
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, 0666);
       if (fd < 0 && errno == EEXIST) continue;  // another run created it meanwhile
-      // Readable by every user whatever the umask: reading is all the lock needs. A file
-      // system without permissions (FAT, a Windows share) refuses, and needs none.
+      // Readable and writable by every user whatever the umask: any of them may take it and
+      // say so in it. A file system without permissions (FAT, a Windows share) refuses, and
+      // needs none.
       if (fd >= 0) (void)::fchmod(fd, 0666);
     }
     if (fd < 0) fail("No se pudo abrir", path, errno);
@@ -175,6 +187,57 @@ void NativeFile::writeAllAndSync(std::span<const std::string_view> pieces) {
   if (::ftruncate(fdOf(handle_), static_cast<off_t>(at)) != 0 || ::fsync(fdOf(handle_)) != 0) {
     fail("No se pudo escribir", path_, errno);
   }
+}
+
+void NativeFile::writeAt(std::uint64_t offset, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fdOf(handle_), bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail("No se pudo escribir", path_, errno);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void NativeFile::resizeAndSync(std::uint64_t size) {
+  if (::ftruncate(fdOf(handle_), static_cast<off_t>(size)) != 0 || ::fsync(fdOf(handle_)) != 0) {
+    fail("No se pudo escribir", path_, errno);
+  }
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> NativeFile::dataRanges() const {
+  const auto end = static_cast<off_t>(size());
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  for (off_t at = 0; at < end;) {
+    const off_t data = ::lseek(fdOf(handle_), at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;                        // only a hole is left
+    if (data < 0) return {{0, static_cast<std::uint64_t>(end)}};  // no telling: all of it
+    off_t hole = ::lseek(fdOf(handle_), data, SEEK_HOLE);
+    if (hole < 0 || hole > end) hole = end;
+    ranges.emplace_back(static_cast<std::uint64_t>(data), static_cast<std::uint64_t>(hole));
+    at = hole;
+  }
+  return ranges;
+}
+
+std::error_code NativeFile::linkAs(const fs::path& name) const {
+  // Through the descriptor: the name the file was opened by may lead elsewhere by now.
+  const std::string self = "/proc/self/fd/" + std::to_string(fdOf(handle_));
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return {};
+  }
+  return {errno, std::generic_category()};
+}
+
+std::error_code NativeFile::cloneInto(const NativeFile& target) const {
+  if (::ioctl(fdOf(target.handle_), FICLONE, fdOf(handle_)) == 0) return {};
+  return {errno, std::generic_category()};
+}
+
+bool NativeFile::ownedByCurrentUser() const {
+  struct stat info {};
+  return ::fstat(fdOf(handle_), &info) == 0 && info.st_uid == ::geteuid();
 }
 
 Permissions NativeFile::permissions() const {

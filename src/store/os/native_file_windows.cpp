@@ -209,12 +209,40 @@ std::optional<NativeFile> NativeFile::createHeld(const fs::path& path) {
 }
 
 NativeFile NativeFile::takeLock(const fs::path& path) {
-  // Read access and no sharing: any user who may read the folder can take it, and creates
-  // it when missing where the folder allows. A link of that name is opened as the link,
-  // not followed.
-  const HANDLE h = openUnshared(path, WhenHeld::retry, {GENERIC_READ, OPEN_ALWAYS},
-                                {GENERIC_READ, OPEN_EXISTING},
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  // Shared for reading and writing, so that a run that finds it held can read who holds
+  // it; held by a lock on one byte far past its end, which one handle at a time may have.
+  // Any user who may read the folder can take it, and creates it when missing where the
+  // folder allows. A link of that name is opened as the link, not followed.
+  refuseFolder(path);
+  constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  // Hidden where it is created: it stays in the user's folders for good.
+  constexpr DWORD kFlags = FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const DWORD error = withRetries(WhenHeld::retry, [&]() -> DWORD {
+    h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShared, nullptr, OPEN_ALWAYS,
+                      kFlags, nullptr);
+    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+      h = ::CreateFileW(path.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING, kFlags,
+                        nullptr);
+    }
+    return h == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+  });
+  if (h == INVALID_HANDLE_VALUE) {
+    // An earlier vestran holds it without sharing.
+    if (isHeld(error)) throw FileHeld(pathToUtf8(path));
+    fail("No se pudo abrir", path, error);
+  }
+  requireDiskFile(h, path);
+  OVERLAPPED far{};
+  far.OffsetHigh = 0x100;  // 2^40: no lock file grows that far
+  if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far)) {
+    const DWORD lockError = ::GetLastError();
+    ::CloseHandle(h);
+    if (lockError == ERROR_LOCK_VIOLATION || lockError == ERROR_IO_PENDING) {
+      throw FileHeld(pathToUtf8(path));
+    }
+    fail("No se pudo bloquear", path, lockError);
+  }
   return NativeFile(reinterpret_cast<std::intptr_t>(h), path);
 }
 
@@ -262,6 +290,57 @@ void NativeFile::writeAllAndSync(std::span<const std::string_view> pieces) {
     fail("No se pudo escribir", path_, ::GetLastError());
   }
 }
+
+void NativeFile::writeAt(std::uint64_t offset, std::string_view bytes) {
+  seekTo(handleOf(handle_), offset, path_, "No se pudo escribir");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
+    if (!::WriteFile(handleOf(handle_), bytes.data() + done, chunk, &n, nullptr)) {
+      fail("No se pudo escribir", path_, ::GetLastError());
+    }
+    done += n;
+  }
+}
+
+void NativeFile::resizeAndSync(std::uint64_t size) {
+  seekTo(handleOf(handle_), size, path_, "No se pudo escribir");
+  if (!::SetEndOfFile(handleOf(handle_)) || !::FlushFileBuffers(handleOf(handle_))) {
+    fail("No se pudo escribir", path_, ::GetLastError());
+  }
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> NativeFile::dataRanges() const {
+  const std::uint64_t end = size();
+  if (end == 0) return {};
+  return {{0, end}};
+}
+
+std::error_code NativeFile::linkAs(const fs::path& name) const {
+  if (!::CreateHardLinkW(name.c_str(), path_.c_str(), nullptr)) return errorCode(::GetLastError());
+  // The name the file was opened by may lead elsewhere by now: the new name must be this
+  // very file.
+  BY_HANDLE_FILE_INFORMATION mine{}, linked{};
+  const HANDLE h = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const bool same =
+      h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handleOf(handle_), &mine) &&
+      ::GetFileInformationByHandle(h, &linked) &&
+      mine.dwVolumeSerialNumber == linked.dwVolumeSerialNumber &&
+      mine.nFileIndexHigh == linked.nFileIndexHigh && mine.nFileIndexLow == linked.nFileIndexLow;
+  if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  if (same) return {};
+  ::DeleteFileW(name.c_str());
+  return std::make_error_code(std::errc::operation_not_supported);
+}
+
+std::error_code NativeFile::cloneInto(const NativeFile&) const {
+  return std::make_error_code(std::errc::operation_not_supported);
+}
+
+bool NativeFile::ownedByCurrentUser() const { return true; }
 
 Permissions NativeFile::permissions() const { return std::nullopt; }
 

@@ -40,8 +40,15 @@ std::optional<Obstacle> obstacleToChanging(const std::filesystem::path& folder);
 // file does not exist.
 std::optional<Obstacle> obstacleToReplacing(const std::filesystem::path& file);
 
+// Whether `folder` is a shared one where only an entry's owner may rename or remove it
+// (the sticky bit, as /tmp has). Never on Windows.
+bool isStickyFolder(const std::filesystem::path& folder);
+
 // The user running this process, by name; the number when the system has no name for it.
 std::string currentUser();
+
+// This computer's name, as the network knows it; empty when unknown.
+std::string machineName();
 
 // The owner of the entry (a link itself, not its target), by name; empty when unknown.
 std::string ownerOf(const std::filesystem::path& entry);

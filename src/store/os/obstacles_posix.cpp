@@ -76,7 +76,18 @@ std::optional<Obstacle> obstacleToReplacing(const fs::path& file) {
   return obstacleToMoving(file);
 }
 
+bool isStickyFolder(const fs::path& folder) {
+  struct stat info {};
+  return ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && (info.st_mode & S_ISVTX);
+}
+
 std::string currentUser() { return userName(::geteuid()); }
+
+std::string machineName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
 
 std::string ownerOf(const fs::path& entry) {
   struct stat info {};

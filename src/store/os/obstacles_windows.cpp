@@ -26,10 +26,19 @@ std::optional<Obstacle> obstacleToReplacing(const fs::path& file) {
   return std::nullopt;
 }
 
+bool isStickyFolder(const fs::path&) { return false; }
+
 std::string currentUser() {
   wchar_t name[257] = {};
   DWORD size = 257;
   if (!::GetUserNameW(name, &size)) return {};
+  return pathToUtf8(fs::path(name));
+}
+
+std::string machineName() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  if (!::GetComputerNameW(name, &size)) return {};
   return pathToUtf8(fs::path(name));
 }
 

@@ -12,6 +12,26 @@ constexpr int kSymlinkHops = 40;
 
 }  // namespace
 
+Entrada entryAt(const fs::path& path) {
+  std::error_code ec;
+  switch (fs::symlink_status(path, ec).type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::none:
+      return Entrada::ninguna;
+    case fs::file_type::regular:
+      return Entrada::archivo;
+    case fs::file_type::directory:
+      return Entrada::carpeta;
+    case fs::file_type::symlink:
+      return Entrada::enlace;
+    case fs::file_type::fifo:
+    case fs::file_type::socket:
+      return Entrada::tuberia;
+    default:
+      return Entrada::otra;
+  }
+}
+
 fs::path followLinks(const fs::path& path) {
   fs::path current = path;
   for (int hop = 0; hop < kSymlinkHops; ++hop) {

@@ -7,10 +7,14 @@
 #include <limits>
 #include <string>
 
+#include "comun/Entradas.hpp"
 #include "store/os/file_error.hpp"
 #include "store/os/replacing.hpp"
 
 namespace vestran::os {
+
+// What stands at `path`, a link itself rather than what it points to.
+Entrada entryAt(const std::filesystem::path& path);
 
 // Where a chain of symbolic links finally leads; the path itself when it is no link.
 // Throws FileError for a loop.

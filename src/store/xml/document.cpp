@@ -350,14 +350,16 @@ std::string Document::serialize() const {
   return out;
 }
 
-void Document::save(const std::filesystem::path& path) const {
+void Document::save(const std::filesystem::path& path, const std::filesystem::path& shownAs) const {
   const std::string bytes = serialize();
   const std::string_view pieces[] = {bytes};
-  saveBytes(path, pieces);
+  saveBytes(path, pieces, shownAs);
 }
 
 void Document::saveBytes(const std::filesystem::path& path,
-                         std::span<const std::string_view> pieces) {
+                         std::span<const std::string_view> pieces,
+                         const std::filesystem::path& shownAs) {
+  const std::filesystem::path& shown = shownAs.empty() ? path : shownAs;
   try {
     // Killed runs may have left temporary copies of this very file.
     os::removeStaleTemporaries(path.parent_path(), os::pathToUtf8(path.filename()));
@@ -369,7 +371,7 @@ void Document::saveBytes(const std::filesystem::path& path,
     if (c == std::errc::is_a_directory ||
         std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
       throw DocumentError(
-          parrafos({"No se pudo guardar el documento " + os::pathForUser(path) +
+          parrafos({"No se pudo guardar el documento " + os::pathForUser(shown) +
                         ": hay una carpeta con ese nombre.",
                     "Cámbiela de nombre o muévala, y vuelva a intentarlo.", kNingunArchivoEscrito}),
           {.file = path, .cause = e.code()});
@@ -378,7 +380,7 @@ void Document::saveBytes(const std::filesystem::path& path,
                         c == std::errc::operation_not_permitted ||
                         c == std::errc::read_only_file_system;
     throw DocumentError(
-        parrafos({"No se pudo guardar el documento " + os::pathForUser(path) + ": " +
+        parrafos({"No se pudo guardar el documento " + os::pathForUser(shown) + ": " +
                       os::describe(e.code()) + ".",
                   denied ? "Copie el documento de Colmeda a una carpeta suya en la que pueda "
                            "escribir (por ejemplo, Documentos) y elíjalo allí."

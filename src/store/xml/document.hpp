@@ -165,8 +165,9 @@ class Document {
   std::string serialize() const;
 
   // Writes serialize() to the file, replacing any file of that name only once the new
-  // content is complete. Throws DocumentError.
-  void save(const std::filesystem::path& path) const;
+  // content is complete. The messages call it `shownAs` when given (where a file written
+  // aside goes in the end). Throws DocumentError.
+  void save(const std::filesystem::path& path, const std::filesystem::path& shownAs = {}) const;
 
  private:
   friend class ExtendedDocument;
@@ -175,8 +176,8 @@ class Document {
     void operator()(_xmlDoc* doc) const;
   };
   // Writes the pieces, one after another, as the file's new content (see save()).
-  static void saveBytes(const std::filesystem::path& path,
-                        std::span<const std::string_view> pieces);
+  static void saveBytes(const std::filesystem::path& path, std::span<const std::string_view> pieces,
+                        const std::filesystem::path& shownAs);
   // Parses `size` bytes that begin with `start` through `read`, which runs the parser.
   static Document parseWith(std::string_view start, std::uint64_t size,
                             const std::function<_xmlDoc*(_xmlParserCtxt*, int)>& read);

@@ -330,11 +330,12 @@ std::string ExtendedDocument::serialize() {
   return out;
 }
 
-void ExtendedDocument::save(const std::filesystem::path& path) {
-  if (tree_) return tree_->save(path);
+void ExtendedDocument::save(const std::filesystem::path& path,
+                            const std::filesystem::path& shownAs) {
+  if (tree_) return tree_->save(path, shownAs);
   if (!growth_) throw std::logic_error("ExtendedDocument::save on an empty document");
   const std::vector<std::string_view> parts = pieces();
-  Document::saveBytes(path, parts);
+  Document::saveBytes(path, parts, shownAs);
 }
 
 }  // namespace vestran

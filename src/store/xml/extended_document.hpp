@@ -81,7 +81,7 @@ class ExtendedDocument {
   std::string serialize();
   // Writes it to the file as a new file (a link at that name is replaced, not followed),
   // once the new content is complete. Throws DocumentError.
-  void save(const std::filesystem::path& path);
+  void save(const std::filesystem::path& path, const std::filesystem::path& shownAs = {});
 
  private:
   struct Growth;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,24 @@ class NativeFile {
   std::size_t readInto(std::uint64_t offset, char* buffer, std::size_t length) const;
   // Replaces the whole content by the pieces, one after another, and makes it durable.
   void writeAllAndSync(std::span<const std::string_view> pieces);
+  // Writes `bytes` at `offset`, the file growing as needed.
+  void writeAt(std::uint64_t offset, std::string_view bytes);
+  // Cuts or extends the file to `size` bytes (an extension reads as zeros and takes no
+  // room where the disk allows holes) and makes it durable.
+  void resizeAndSync(std::uint64_t size);
+  // The parts of the file that hold data, as [start, end) in bytes, in order: the holes of
+  // a sparse file are left out where the system tells them; the whole file otherwise.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRanges() const;
+  // Gives this open file a second name, `name` (which must not exist), on the same disk:
+  // the same file, not a copy. Fails with an error code where the disk has no such names
+  // (FAT, many network shares), or where the name it was opened by leads elsewhere now.
+  std::error_code linkAs(const std::filesystem::path& name) const;
+  // Makes the empty file `target` share this file's blocks (a clone, on disks that can:
+  // Btrfs, XFS). Fails with an error code elsewhere.
+  std::error_code cloneInto(const NativeFile& target) const;
+  // Whether the file belongs to the user running this process (always on Windows, where
+  // a file's access comes from its folder).
+  bool ownedByCurrentUser() const;
   // The file's permissions (none on Windows, where a file takes its folder's).
   Permissions permissions() const;
   // Gives this new file `permissions` when there are some; otherwise those of the file it

@@ -1,7 +1,7 @@
 // A set of tables put in place together, the run lock of a planner folder, and the
 // clean-up after a killed run.
 
-#include "store/staging/staged_tables.hpp"
+#include "store/staging/staged_set.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,10 @@
 
 #include "store/errors.hpp"
 #include "store/fault_points.hpp"
+#include "store/os/obstacles.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/temporaries.hpp"
-#include "store/staging/planner_folder.hpp"
+#include "store/staging/held_folder.hpp"
 #include "store/table/table.hpp"
 #include "support/test_support.hpp"
 
@@ -64,11 +65,11 @@ void earlierSet(const fs::path& dir) {
   test::writeFile(dir / "A.MDX", "índice");
 }
 
-TEST(StagedTables, CommitPutsTheWholeSetInPlaceAndLeavesNothingElse) {
+TEST(StagedSet, CommitPutsTheWholeSetInPlaceAndLeavesNothingElse) {
   TempDir dir;
   earlierSet(dir.path());
   {
-    StagedTables set(dir.path(), {kSet});
+    StagedSet set(dir.path(), kTablePlace, {kSet});
     writeTable(set.folder(), "A", "nuevo-a");
     writeTable(set.folder(), "B", "nuevo-b");
     writeTable(set.folder(), "C", "nuevo-c");
@@ -86,12 +87,12 @@ TEST(StagedTables, CommitPutsTheWholeSetInPlaceAndLeavesNothingElse) {
   EXPECT_EQ(code(dir / kEarlier, "B"), "viejo-b");
 }
 
-TEST(StagedTables, ARestoreSwapsTheSetsAndASecondOneSwapsThemBack) {
+TEST(StagedSet, ARestoreSwapsTheSetsAndASecondOneSwapsThemBack) {
   TempDir dir;
   earlierSet(dir.path());
   test::writeFile(dir / "SOLUC.DBF", "la solución del planificador");
   {
-    StagedTables set(dir.path(), {kSet});
+    StagedSet set(dir.path(), kTablePlace, {kSet});
     writeTable(set.folder(), "A", "nuevo-a");
     writeTable(set.folder(), "B", "nuevo-b");
     writeTable(set.folder(), "C", "nuevo-c");
@@ -100,24 +101,24 @@ TEST(StagedTables, ARestoreSwapsTheSetsAndASecondOneSwapsThemBack) {
   const auto newer = filesOf(dir.path());
   const auto newerSaved = filesOf(dir / kEarlier);
 
-  restoreEarlierTables(dir.path(), {kSet});
+  restoreEarlier(dir.path(), kTablePlace, {kSet}, "restaurar");
   EXPECT_EQ(code(dir.path(), "A"), "viejo-a");
   EXPECT_EQ(code(dir.path(), "B"), "viejo-b");
   EXPECT_FALSE(fs::exists(dir / "C.DBF"));  // the earlier set had no C
   EXPECT_EQ(test::readFile(dir / "SOLUC.DBF"), "la solución del planificador");
   EXPECT_EQ(earlierTables(dir.path()), (std::vector<std::string>{"A", "B", "C"}));
 
-  restoreEarlierTables(dir.path(), {kSet});
+  restoreEarlier(dir.path(), kTablePlace, {kSet}, "restaurar");
   EXPECT_EQ(filesOf(dir.path()), newer);  // byte for byte
   EXPECT_EQ(filesOf(dir / kEarlier), newerSaved);
 }
 
-TEST(StagedTables, WithoutAnEarlierSetARestoreSaysSoAndChangesNothing) {
+TEST(StagedSet, WithoutAnEarlierSetARestoreSaysSoAndChangesNothing) {
   TempDir dir;
   earlierSet(dir.path());
   const auto before = filesOf(dir.path());
   try {
-    restoreEarlierTables(dir.path(), {kSet});
+    restoreEarlier(dir.path(), kTablePlace, {kSet}, "restaurar");
     FAIL();
   } catch (const TableError& e) {
     EXPECT_NE(std::string(e.what()).find("no hay tablas anteriores que restaurar"),
@@ -128,24 +129,24 @@ TEST(StagedTables, WithoutAnEarlierSetARestoreSaysSoAndChangesNothing) {
   EXPECT_EQ(filesOf(dir.path()), before);
 }
 
-TEST(StagedTables, ASetNotCommittedLeavesTheEarlierTablesAsTheyWere) {
+TEST(StagedSet, ASetNotCommittedLeavesTheEarlierTablesAsTheyWere) {
   TempDir dir;
   earlierSet(dir.path());
   const auto before = filesOf(dir.path());
   {
-    StagedTables set(dir.path(), {kSet});
+    StagedSet set(dir.path(), kTablePlace, {kSet});
     writeTable(set.folder(), "A", "nuevo-a");
   }
   EXPECT_EQ(filesOf(dir.path()), before);
 }
 
-TEST(StagedTables, ALiveTableHeldByAnotherProgramStopsTheCommitBeforeAnythingChanges) {
+TEST(StagedSet, ALiveTableHeldByAnotherProgramStopsTheCommitBeforeAnythingChanges) {
   TempDir dir;
   earlierSet(dir.path());
   const auto before = filesOf(dir.path());
   {
     test::FileHolder planner(dir / "B.DBF");
-    StagedTables set(dir.path(), {kSet});
+    StagedSet set(dir.path(), kTablePlace, {kSet});
     writeTable(set.folder(), "A", "nuevo-a");
     writeTable(set.folder(), "B", "nuevo-b");
     EXPECT_THROW(set.requireReplaceable(), TableLockedError);
@@ -164,10 +165,10 @@ TEST(StagedTables, ALiveTableHeldByAnotherProgramStopsTheCommitBeforeAnythingCha
 // what had moved goes back, and the folder holds the earlier set as it was.
 int gMovesLeft = 0;
 void failAMove(std::string_view point) {
-  if (point == "colocar:tabla" && gMovesLeft-- == 0) throw std::runtime_error("el disco falló");
+  if (point == "colocar:archivo" && gMovesLeft-- == 0) throw std::runtime_error("el disco falló");
 }
 
-TEST(StagedTables, AMoveThatFailsAfterTheDecisionPutsBackWhatHadMoved) {
+TEST(StagedSet, AMoveThatFailsAfterTheDecisionPutsBackWhatHadMoved) {
   for (const int moved : {0, 1, 2}) {
     SCOPED_TRACE(std::to_string(moved + 1) + " tables moved");
     TempDir dir;
@@ -176,7 +177,7 @@ TEST(StagedTables, AMoveThatFailsAfterTheDecisionPutsBackWhatHadMoved) {
     gMovesLeft = moved;
     faults::setHandler(failAMove);
     try {
-      StagedTables set(dir.path(), {kSet});
+      StagedSet set(dir.path(), kTablePlace, {kSet});
       writeTable(set.folder(), "A", "nuevo-a");
       writeTable(set.folder(), "B", "nuevo-b");
       writeTable(set.folder(), "C", "nuevo-c");
@@ -204,18 +205,17 @@ void failASync(std::string_view point) {
   }
 }
 
-TEST(StagedTables, AFailingDirectorySyncIsADiskProblemWithANextStep) {
+TEST(StagedSet, AFailingDirectorySyncIsADiskProblemWithANextStep) {
   enum class Outcome { unchanged, placedWithWarning };
   struct Case {
     int passes;
     Outcome outcome;
     const char* words;
   } cases[] = {
-      {0, Outcome::unchanged, "No se pudo guardar una copia de A.DBF"},  // the earlier set's copy
-      {2, Outcome::unchanged, "No se pudieron preparar las tablas nuevas"},
-      {4, Outcome::unchanged, "No se pudieron preparar las tablas nuevas"},  // the decision
-      {5, Outcome::unchanged, "Se han vuelto a poner las anteriores"},       // after the moves
-      {7, Outcome::placedWithWarning, "no se pudieron guardar las que reemplazaron"},
+      {0, Outcome::unchanged, "No se pudieron preparar las tablas nuevas"},  // the copies kept
+      {2, Outcome::unchanged, "No se pudieron preparar las tablas nuevas"},  // the decision
+      {3, Outcome::unchanged, "Se han vuelto a poner las anteriores"},       // after the moves
+      {5, Outcome::placedWithWarning, "no se pudieron guardar las que reemplazaron"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.passes) + " syncs first");
@@ -224,7 +224,7 @@ TEST(StagedTables, AFailingDirectorySyncIsADiskProblemWithANextStep) {
     const auto before = filesOf(dir.path());
     std::string message;
     try {
-      StagedTables set(dir.path(), {kSet});
+      StagedSet set(dir.path(), kTablePlace, {kSet});
       writeTable(set.folder(), "A", "nuevo-a");
       writeTable(set.folder(), "B", "nuevo-b");
       writeTable(set.folder(), "C", "nuevo-c");
@@ -251,7 +251,7 @@ TEST(StagedTables, AFailingDirectorySyncIsADiskProblemWithANextStep) {
   }
 }
 
-TEST(StagedTables, RecoveryCompletesADecidedSetAndDiscardsAnUndecidedOne) {
+TEST(StagedSet, RecoveryCompletesADecidedSetAndDiscardsAnUndecidedOne) {
   for (const bool decided : {true, false}) {
     SCOPED_TRACE(decided ? "decided" : "not decided");
     TempDir dir;
@@ -262,7 +262,7 @@ TEST(StagedTables, RecoveryCompletesADecidedSetAndDiscardsAnUndecidedOne) {
     writeTable(staging, "A", "nuevo-a");
     writeTable(staging, "B", "nuevo-b");
     if (decided) test::writeFile(staging / "COMPLETA", "+A\n+B\n");
-    recoverStagedTables(dir.path());
+    recoverStagedSets(dir.path());
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_EQ(code(dir.path(), "A"), decided ? "nuevo-a" : "viejo-a");
     EXPECT_EQ(code(dir.path(), "B"), decided ? "nuevo-b" : "viejo-b");
@@ -270,7 +270,7 @@ TEST(StagedTables, RecoveryCompletesADecidedSetAndDiscardsAnUndecidedOne) {
   }
 }
 
-TEST(PlannerFolder, OneRunAtATimeAndTheLitterOfKilledRunsIsRemoved) {
+TEST(HeldFolder, OneRunAtATimeAndTheLitterOfKilledRunsIsRemoved) {
   TempDir dir;
   writeTable(dir.path(), "A", "a");
   const fs::path stale = os::temporaryPathFor(dir / "ASIGT.DBF");
@@ -280,13 +280,17 @@ TEST(PlannerFolder, OneRunAtATimeAndTheLitterOfKilledRunsIsRemoved) {
   test::writeFile(dir / "A.DBF.tmp", "no es de vestran");
   {
     test::FileHolder writer(live);  // a run that is still writing holds its temporary file
-    const PlannerFolder first = PlannerFolder::take(dir.path());
+    const HeldFolder first = HeldFolder::take(dir.path());
     try {
-      PlannerFolder::take(dir.path());
+      HeldFolder::take(dir.path());
       FAIL();
     } catch (const FolderBusyError& e) {
-      EXPECT_NE(std::string(e.what()).find("Otra exportación o importación está usando la "
-                                           "carpeta del planificador"),
+      // Who holds it, by the note in the lock file.
+      EXPECT_NE(std::string(e.what()).find("Otra exportación o importación (de " +
+                                           os::currentUser() + " en el equipo "),
+                std::string::npos)
+          << e.what();
+      EXPECT_NE(std::string(e.what()).find(") está usando la carpeta del planificador"),
                 std::string::npos);
       EXPECT_NE(std::string(e.what()).find("inténtelo cuando termine"), std::string::npos);
     }
@@ -294,13 +298,13 @@ TEST(PlannerFolder, OneRunAtATimeAndTheLitterOfKilledRunsIsRemoved) {
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(dir / "A.DBF.tmp"));
   }
-  const PlannerFolder again = PlannerFolder::take(dir.path());
+  const HeldFolder again = HeldFolder::take(dir.path());
   EXPECT_FALSE(fs::exists(live));
 }
 
 // What someone else left at the names vestran keeps for itself in the planner folder is
 // refused with what to do, and left as it is: never followed, deleted or written into.
-TEST(PlannerFolder, SomethingElseAtVestransOwnNamesIsRefusedAndLeftAlone) {
+TEST(HeldFolder, SomethingElseAtVestransOwnNamesIsRefusedAndLeftAlone) {
   struct Case {
     const char* name;
     const char* entry;
@@ -311,9 +315,9 @@ TEST(PlannerFolder, SomethingElseAtVestransOwnNamesIsRefusedAndLeftAlone) {
       {"a dangling link as the lock", "vestran.lck", true, "hay un enlace llamado vestran.lck"},
 #endif
       {"a file named like the staging folder", "vestran-exportacion", false,
-       "hay un archivo o un enlace llamado vestran-exportacion"},
+       "hay un archivo con el nombre vestran-exportacion"},
       {"a file named like the earlier tables' folder", "vestran-tablas-anteriores", false,
-       "hay un archivo o un enlace llamado vestran-tablas-anteriores"},
+       "hay un archivo con el nombre vestran-tablas-anteriores"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,7 +329,7 @@ TEST(PlannerFolder, SomethingElseAtVestransOwnNamesIsRefusedAndLeftAlone) {
       test::writeFile(dir / c.entry, "de otro programa");
     }
     try {
-      PlannerFolder::take(dir.path());
+      HeldFolder::take(dir.path());
       FAIL() << "the folder was taken";
     } catch (const TableError& e) {
       EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
@@ -341,10 +345,10 @@ TEST(PlannerFolder, SomethingElseAtVestransOwnNamesIsRefusedAndLeftAlone) {
 #ifndef _WIN32
 // A planner folder shared by several users: whoever created the lock, every other user who
 // can write the folder takes it, and no run of theirs goes beside a running one.
-TEST(PlannerFolder, AnotherUserTakesTheLockAndNeverRunsBesideARunningOne) {
+TEST(HeldFolder, AnotherUserTakesTheLockAndNeverRunsBesideARunningOne) {
   TempDir dir;
   fs::permissions(dir.path(), fs::perms::all);  // a folder every user may write to
-  { const PlannerFolder first = PlannerFolder::take(dir.path()); }
+  { const HeldFolder first = HeldFolder::take(dir.path()); }
   // As another user where the test may switch to one (nobody); otherwise the lock is made
   // one this user cannot open for writing, as another user's would be.
   const bool root = ::geteuid() == 0;
@@ -364,11 +368,11 @@ TEST(PlannerFolder, AnotherUserTakesTheLockAndNeverRunsBesideARunningOne) {
     });
   };
   const auto takeIt = [&] {
-    const PlannerFolder mine = PlannerFolder::take(dir.path());
+    const HeldFolder mine = HeldFolder::take(dir.path());
     return mine.unlocked() ? 9 : 0;
   };
   EXPECT_EQ(asAnotherUser(takeIt), 0);
-  const PlannerFolder running = PlannerFolder::take(dir.path());
+  const HeldFolder running = HeldFolder::take(dir.path());
   EXPECT_EQ(asAnotherUser(takeIt), 7);
 }
 #endif
