@@ -29,7 +29,10 @@ void exportInto(const fs::path& document, const fs::path& dir) {
 std::vector<std::string> litterIn(const fs::path& dir) {
   std::vector<std::string> litter;
   for (const std::string& name : listDir(dir)) {
-    if (os::isTemporaryName(name) || name == "vestran-exportacion") litter.push_back(name);
+    if (os::isTemporaryName(name) || name == "vestran-exportacion" ||
+        name == "vestran-importacion" || name.starts_with("vestran-terminada")) {
+      litter.push_back(name);
+    }
   }
   return litter;
 }

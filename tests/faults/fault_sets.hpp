@@ -16,7 +16,8 @@ using Files = std::map<std::string, std::string>;  // name -> bytes
 // Where an export keeps the set it replaced.
 inline constexpr const char* kEarlierTables = "vestran-tablas-anteriores";
 
-// The files of a folder that are vestran's temporaries or its staging folder.
+// The files of a folder that are vestran's temporaries, its staging folders or a finished
+// set's folder.
 std::vector<std::string> litterIn(const std::filesystem::path& dir);
 
 enum class State { setA, setB, mixed, none };

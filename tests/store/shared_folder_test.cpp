@@ -302,6 +302,88 @@ TEST(SharedFolder, ALinkAtATablesNameIsNeverFollowedIntoACopy) {
   }
 }
 
+// The folders vestran makes beside the tables and beside a result take the sharing of the
+// folder they are in, its sticky bit included.
+TEST(SharedFolder, WhatVestranCreatesTakesTheFoldersSharingAndItsStickyBit) {
+  const mode_t mask = ::umask(022);
+  for (const fs::perms mode :
+       {fs::perms(0755), fs::perms(0777), fs::perms(0777) | fs::perms::sticky_bit}) {
+    SCOPED_TRACE(std::to_string(static_cast<unsigned>(mode)));
+    TempDir work;
+    const fs::path dir = work / "compartida";
+    fs::create_directories(dir);
+    fs::permissions(dir, mode);
+    twoExports(dir);
+    const std::string_view documents[] = {"R.xml"};
+    for (const char* content : {"uno", "dos"}) {
+      StagedSet result(dir, kResultPlace, {.documents = documents}, "importar");
+      test::writeFile(result.folder() / "R.xml", content);
+      result.commit();
+    }
+    for (const char* made : {kEarlier, "vestran-resultado-anterior"}) {
+      EXPECT_EQ(fs::status(dir / made).permissions(), mode) << made;
+    }
+    EXPECT_EQ(test::readFile(dir / "vestran-resultado-anterior" / "R.xml"), "uno");
+  }
+  ::umask(mask);
+}
+
+// In a folder with the sticky bit another user cannot rename a file of theirs over what
+// vestran keeps; and what another user put there all the same (a folder an earlier version
+// of vestran made without the bit) is never put back in place of this user's files.
+TEST(SharedFolder, InAStickyFolderWhatIsKeptIsNoOtherUsersToReplace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to act as another user";
+  TempDir work;
+  const fs::path dir = work / "compartida";
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+  twoExports(dir);
+  const std::string_view documents[] = {"R.xml"};
+  for (const char* content : {"uno", "dos"}) {
+    StagedSet result(dir, kResultPlace, {.documents = documents}, "importar");
+    test::writeFile(result.folder() / "R.xml", content);
+    result.commit();
+  }
+  // Another user's attempt: a file of theirs renamed over each kept one.
+  const auto replaceAs = [&](uid_t user, const fs::path& kept) {
+    return test::inChildProcess([&] {
+      if (::setuid(user) != 0) return 3;
+      const fs::path mine = kept.parent_path() / "mio.tmp";
+      if (::rename((dir / "suyo").c_str(), mine.c_str()) != 0) {
+        test::writeFile(mine, "de otro usuario");
+      }
+      return ::rename(mine.c_str(), kept.c_str()) == 0 ? 0 : 1;
+    });
+  };
+  const fs::path keptTable = dir / kEarlier / "A.DBF";
+  const fs::path keptResult = dir / "vestran-resultado-anterior" / "R.xml";
+  for (const fs::path& kept : {keptTable, keptResult}) {
+    SCOPED_TRACE(kept.string());
+    const std::string before = test::readFile(kept);
+    EXPECT_EQ(replaceAs(kAnotherUser, kept), 1);
+    EXPECT_EQ(test::readFile(kept), before);
+    // The same folder without its sticky bit, as an earlier vestran left it: the other
+    // user can, and this user's restore refuses what they put there, naming them.
+    fs::permissions(kept.parent_path(), fs::perms::sticky_bit, fs::perm_options::remove);
+    fs::remove(kept.parent_path() / "mio.tmp");
+    EXPECT_EQ(replaceAs(kAnotherUser, kept), 0);
+    const auto snapshotBefore = snapshot(dir);
+    try {
+      if (kept == keptTable) {
+        restoreEarlier(dir, kTablePlace, {kSet}, "restaurar");
+      } else {
+        restoreEarlier(dir, kResultPlace, {.documents = documents}, "restaurar-resultado");
+      }
+      ADD_FAILURE() << "put back";
+    } catch (const TableError& e) {
+      EXPECT_NE(std::string(e.what()).find("es del usuario nobody, no de usted (root)"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(snapshot(dir), snapshotBefore);
+  }
+}
+
 // A copy, in the earlier set or back in place, has the permissions of what it copies.
 TEST(SharedFolder, ACopiedTableKeepsItsReaders) {
   TempDir work;
