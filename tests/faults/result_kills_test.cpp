@@ -44,9 +44,9 @@ void pauseAtPoint(std::string_view point) {
 
 // Every step of keeping a result and of putting one back.
 constexpr const char* kPoints[] = {
-    "guardar:copia",  "sincronizar:carpeta", "colocar:antes-de-decidir", "colocar:decidido",
-    "colocar:archivo", "colocar:sin-anteriores", "historial",             "colocar:terminada",
-    "carpeta:quitar",
+    "guardar:copia",    "sincronizar:carpeta", "colocar:antes-de-decidir",
+    "colocar:decidido", "colocar:archivo",     "colocar:sin-anteriores",
+    "historial",        "colocar:terminada",   "carpeta:quitar",
 };
 
 enum class Job { importar, restaurar };
@@ -55,10 +55,14 @@ const char* nameOf(Job j) { return j == Job::importar ? "importar" : "restaurar-
 class ResultKills : public Importar {
  protected:
   fs::path result() const { return dir / "ResultadoVestrancentro.xml"; }
-  fs::path kept() const { return dir / "vestran-resultado-anterior" / "ResultadoVestrancentro.xml"; }
+  fs::path kept() const {
+    return dir / "vestran-resultado-anterior" / "ResultadoVestrancentro.xml";
+  }
   std::string contentOf(const fs::path& p) const { return fs::exists(p) ? readFile(p) : "none"; }
 
-  static std::vector<Fila> soluc(int day) { return {{std::to_string(day), "1", "0", "A12", "MAT1", "1ESOA", "GARC"}}; }
+  static std::vector<Fila> soluc(int day) {
+    return {{std::to_string(day), "1", "0", "A12", "MAT1", "1ESOA", "GARC"}};
+  }
 
   // K0 kept and R1 in place; the planner's solution now gives R2.
   void prepare() {
@@ -115,10 +119,10 @@ TEST_F(ResultKills, AKillAtAnyStepThenTheNextRunLeavesEveryResultWholeAndTheWayB
           ASSERT_EQ(code, -SIGKILL);
           // Decided: the next run completes what the killed one did.
           const std::vector<std::string> left = litterIn(dir.path());
-          const bool decided =
-              fs::exists(dir / "vestran-importacion" / "COMPLETA") ||
-              std::any_of(left.begin(), left.end(),
-                          [](const std::string& n) { return n.starts_with("vestran-terminada"); });
+          const bool decided = fs::exists(dir / "vestran-importacion" / "COMPLETA") ||
+                               std::any_of(left.begin(), left.end(), [](const std::string& n) {
+                                 return n.starts_with("vestran-terminada");
+                               });
           ++seen[decided ? "decided" : "not decided"];
           const std::string live = contentOf(result());
           EXPECT_TRUE(live == r1_ || live == (killed == Job::importar ? r2_ : k0_)) << live.size();

@@ -66,7 +66,9 @@ TEST(Document, ReadsTheSameTextsFromEveryEncodingAndSavesBackInIt) {
 }
 
 // A character the document's encoding lacks is written as a character reference, and
-// every character after it as it was, whichever converter the encoding goes through.
+// every character after it as it was, whichever converter the encoding goes through. In an
+// encoding of several bytes a character, whose tables differ from reader to reader, every
+// character beyond ASCII is a reference.
 TEST(Document, ACharacterTheEncodingLacksBecomesAReferenceAndTheRestStaysRight) {
   const std::string texto = "\u0218tefan \U0001F600 ñ € あ <&>";
   struct Case {
@@ -76,8 +78,8 @@ TEST(Document, ACharacterTheEncodingLacksBecomesAReferenceAndTheRestStaysRight) 
       {"ISO-8859-1", "&#536;tefan &#128512; \xF1 &#8364; &#12354; &lt;&amp;&gt;"},
       {"windows-1252", "&#536;tefan &#128512; \xF1 \x80 &#12354; &lt;&amp;&gt;"},
       {"ISO-8859-15", "&#536;tefan &#128512; \xF1 \xA4 &#12354; &lt;&amp;&gt;"},
-      {"Shift_JIS", "&#536;tefan &#128512; &#241; &#8364; \x82\xA0 &lt;&amp;&gt;"},
-      {"EUC-JP", "&#536;tefan &#128512; \x8F\xAB\xD0 &#8364; \xA4\xA2 &lt;&amp;&gt;"},
+      {"Shift_JIS", "&#536;tefan &#128512; &#241; &#8364; &#12354; &lt;&amp;&gt;"},
+      {"EUC-JP", "&#536;tefan &#128512; &#241; &#8364; &#12354; &lt;&amp;&gt;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.encoding);

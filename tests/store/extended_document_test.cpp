@@ -128,6 +128,71 @@ TEST(ExtendedDocument, EveryEncodingKeepsTheInputByteForByteAroundTheNewSection)
   }
 }
 
+// Whatever encoding the document declares, a character it lacks is written as a character
+// reference: the names read back the same through this reader and through Python's, which
+// knows each encoding by its standard (TIS-620 without the euro sign, GBK and Big5 without
+// Windows' additions).
+TEST(ExtendedDocument, CharactersTheEncodingLacksReadBackTheSameInEveryReader) {
+  REQUIRE_INDEPENDENT_TOOLS();
+  const std::vector<std::string> names = {"Aula € 1", "Peña Ñandú", "Ωmega", "中文 教室",
+                                          "ไทย",      "— raya —",   "a b",   "ASCII"};
+  struct Case {
+    const char* declared;
+    const char* bytes;  // what the input is written in
+    std::string bom;
+  } cases[] = {
+      {"ISO-8859-1", "ISO-8859-1", ""},
+      {"windows-1252", "windows-1252", ""},
+      {"ISO-8859-15", "ISO-8859-15", ""},
+      {"TIS-620", "TIS-620", ""},
+      {"GBK", "GBK", ""},
+      {"Big5", "Big5", ""},
+      {"UTF-16", "UTF-16LE", "\xFF\xFE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declared);
+    const std::string input =
+        c.bom + test::encodeAs(std::string("<?xml version=\"1.0\" encoding=\"") + c.declared +
+                                   "\"?>\n<datosGHC>\n</datosGHC>\n",
+                               c.bytes);
+    ExtendedDocument d = ExtendedDocument::parse(input, "horario");
+    ASSERT_FALSE(d.empty()) << d.problem()->message;
+    Element horario = d.root().appendElement("horario");
+    std::string m;
+    for (const std::string& n : names) {
+      markup::appendStartTag(m, "aula", "id", n);
+      markup::appendText(m, n);
+      m += "</aula>";
+    }
+    d.appendMarkup(horario, m);
+    const std::string out = d.serialize();
+    std::vector<std::string> read;
+    const Document back = Document::parse(out);
+    for (const Element& a : back.select("/datosGHC/horario/aula")) {
+      read.push_back(a.attribute("id").value_or("?") + "|" + a.text());
+    }
+    std::vector<std::string> expected;
+    for (const std::string& n : names) expected.push_back(n + "|" + n);
+    EXPECT_EQ(read, expected);
+    test::TempDir dir;
+    test::writeFile(dir / "r.xml", out);
+    const std::string python = test::python(
+        "import re, sys, xml.etree.ElementTree as ET\n"
+        "data = open(sys.argv[1], 'rb').read()\n"
+        "if data.startswith(b'\\xff\\xfe') or data.startswith(b'\\xfe\\xff'):\n"
+        "    text = data.decode('utf-16')\n"
+        "else:\n"
+        "    text = data.decode(re.search(rb'encoding=\"([^\"]+)\"', data).group(1).decode())\n"
+        "text = re.sub(r'^<\\?xml[^>]*\\?>', '', text)\n"
+        "for a in ET.fromstring(text).iter('aula'):\n"
+        "    sys.stdout.buffer.write((a.get('id') + '|' + a.text + '\\n').encode('utf-8'))\n",
+        {test::utf8(dir / "r.xml")});
+    std::string joined;
+    for (const std::string& e : expected) joined += e + "\n";
+    EXPECT_EQ(python, joined);
+  }
+}
+
 TEST(ExtendedDocument, AnEarlierHorarioGetsTheLessonsAndAnEmptyOneFollowsAtTheEnd) {
   struct Case {
     const char* name;

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+
+#include "store/xml/detail/repertoire.hpp"
 
 namespace vestran::detail {
 
@@ -18,6 +21,12 @@ namespace {
 // libxml2's output functions take no context: the converter of the one document being
 // written on this thread.
 thread_local UConverter* tConverter = nullptr;
+// And which characters it writes as its own bytes rather than as references.
+thread_local Repertoire tRepertoire;
+
+// Room in the buffer of units for one more character, as a reference at the longest.
+constexpr int32_t kUnits = 256;
+constexpr int32_t kLongestReference = 10;  // "&#1114111;"
 
 // The most bytes one character can take written: a character reference ("&#1114111;")
 // with the shifts of a stateful encoding around it.
@@ -55,17 +64,18 @@ int IcuOutput::convert(unsigned char* out, int* outlen, const unsigned char* in,
     *outlen = static_cast<int>(target - reinterpret_cast<char*>(out));
     return resultado;
   };
-  UChar units[256];
+  UChar units[kUnits];
   while (i < length) {
     // A run of whole characters whose conversion surely fits what is left of `out`; one
     // character when less is left than a character may take.
     const auto room = static_cast<int32_t>((end - target) / kMostPerCharacter);
     const int32_t most = std::clamp<int32_t>(room, 1, 128);
+    int32_t characters = 0;
     int32_t count = 0;
     int32_t next = i;
     bool cortado = false;
     bool malo = false;
-    while (next < length && count < most) {
+    while (next < length && characters < most && count <= kUnits - kLongestReference) {
       const int32_t lead = next;
       UChar32 c;
       U8_NEXT(in, next, length, c);
@@ -74,7 +84,15 @@ int IcuOutput::convert(unsigned char* out, int* outlen, const unsigned char* in,
         (lead + U8_COUNT_TRAIL_BYTES(in[lead]) + 1 > length ? cortado : malo) = true;
         break;
       }
-      U16_APPEND_UNSAFE(units, count, c);
+      ++characters;
+      if (tRepertoire.asIs(static_cast<char32_t>(c))) {
+        U16_APPEND_UNSAFE(units, count, c);
+      } else {
+        // Its reference goes through the converter as ASCII, shifts and all.
+        std::string reference;
+        appendReference(reference, static_cast<char32_t>(c));
+        for (char r : reference) units[count++] = static_cast<UChar>(r);
+      }
     }
     if (count > 0) {
       // That one character waits for more room when it does not fit: libxml2 makes it.
@@ -126,9 +144,13 @@ IcuOutput::IcuOutput(std::string_view encoding, std::string& out) : out_(out) {
   }
   if (U_FAILURE(status)) throw std::invalid_argument("unknown encoding");
   tConverter = converter_.get();
+  tRepertoire = Repertoire(converter_.get(), encoding);
 }
 
-IcuOutput::~IcuOutput() { tConverter = nullptr; }
+IcuOutput::~IcuOutput() {
+  tConverter = nullptr;
+  tRepertoire = Repertoire();
+}
 
 _xmlOutputBuffer* IcuOutput::buffer() {
   // A handler of libxml2's own kind with only an output function: libxml2 neither frees

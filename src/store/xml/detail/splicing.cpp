@@ -4,6 +4,7 @@
 #include <libxml/xmlsave.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstring>
@@ -164,6 +165,20 @@ std::optional<Units> unitsOf(std::string_view encoding) {
        {"ISO-8859-", "ISO8859-", "ISO_8859-", "ISO-LATIN-", "LATIN", "WINDOWS-125", "CP125"}) {
     if (e.starts_with(prefix)) return Units{};
   }
+  // Any other encoding of one byte a character whose ASCII is ASCII (TIS-620, KOI8-R, the
+  // DOS code pages).
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* c = ucnv_open(e.c_str(), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  bool ascii = ucnv_getMaxCharSize(c) == 1 && ucnv_getMinCharSize(c) == 1;
+  char bytes[0x80];
+  for (int b = 0; b < 0x80; ++b) bytes[b] = static_cast<char>(b);
+  UChar units[0x80];
+  const int32_t n = ascii ? ucnv_toUChars(c, units, 0x80, bytes, 0x80, &status) : 0;
+  ascii = ascii && U_SUCCESS(status) && n == 0x80;
+  for (int b = 0; ascii && b < 0x80; ++b) ascii = units[b] == b;
+  ucnv_close(c);
+  if (ascii) return Units{};
   return std::nullopt;
 }
 
@@ -202,6 +217,7 @@ Encoder::Encoder(std::string_view encoding, bool crlf) : crlf_(crlf) {
   ucnv_setFromUCallBack(converter_.get(), UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC, nullptr,
                         nullptr, &status);
   failed_ = U_FAILURE(status);
+  repertoire_ = Repertoire(converter_.get(), encoding);
   const auto units = unitsOf(encoding);
   singleByte_ = units && units->width == 1 && ucnv_getMaxCharSize(converter_.get()) == 1;
 }
@@ -219,6 +235,15 @@ std::size_t sequenceLength(unsigned char lead) {
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 0;
+}
+
+// The code point of one whole UTF-8 sequence.
+char32_t codePointOf(std::string_view sequence) {
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(sequence.data()), i,
+          static_cast<int32_t>(sequence.size()), c);
+  return static_cast<char32_t>(c < 0 ? 0xFFFD : c);
 }
 
 }  // namespace
@@ -254,6 +279,11 @@ bool Encoder::convert(std::string_view utf8, std::string& out) {
     return true;
   }
   if (singleByte_) return convertByCharacter(text, out);
+  if (repertoire_.filters()) {
+    filtered_.clear();
+    appendWithReferences(filtered_, text, repertoire_);
+    text = filtered_;
+  }
   std::string converted(text.size() * 12 + 16, '\0');
   UErrorCode status = U_ZERO_ERROR;
   ucnv_reset(converter_.get());
@@ -278,6 +308,11 @@ bool Encoder::convertByCharacter(std::string_view utf8, std::string& out) {
     std::uint32_t key = 0;
     std::memcpy(&key, utf8.data() + i, length);
     auto known = characters_.find(key);
+    if (known == characters_.end() && !repertoire_.asIs(codePointOf(utf8.substr(i, length)))) {
+      std::string reference;
+      appendReference(reference, codePointOf(utf8.substr(i, length)));
+      known = characters_.emplace(key, std::move(reference)).first;
+    }
     if (known == characters_.end()) {
       char converted[32];
       UErrorCode status = U_ZERO_ERROR;

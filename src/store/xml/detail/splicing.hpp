@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/xml/detail/repertoire.hpp"
+
 struct _xmlDoc;
 struct _xmlNode;
 struct UConverter;
@@ -46,7 +48,8 @@ std::optional<std::vector<Location>> locate(std::string_view input, Units units,
 bool usesCrlf(std::string_view input, Units units);
 
 // Converts markup written in UTF-8 to the document's encoding and line ends; a character
-// the encoding lacks becomes a character reference, as in the rest of the document. Any
+// the encoding lacks, or that its readers may read otherwise (Repertoire), becomes a
+// character reference, as in the rest of the document. Any
 // length is converted a piece at a time; into an encoding of one byte a character, ASCII
 // as it is and every other character converted once.
 class Encoder {
@@ -72,8 +75,10 @@ class Encoder {
   bool crlf_;
   bool failed_ = false;
   bool singleByte_ = false;  // ASCII-compatible, one byte a character
+  Repertoire repertoire_;
   std::unordered_map<std::uint32_t, std::string> characters_;  // by their UTF-8 bytes
   std::string scratch_;
+  std::string filtered_;
 };
 
 // The nodes from `first` to the last child of its parent, as libxml2 writes them, in
