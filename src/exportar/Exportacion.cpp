@@ -82,7 +82,7 @@ ResultadoExportacion EjecucionDeExportacion::ejecutar() {
                     : c == std::errc::permission_denied
                         ? "Pida a quien administra el equipo permiso para crearla, o elija otra "
                           "carpeta del planificador."
-                        : kCompruebeElDisco,
+                        : os::nextStepFor(ec),
                     kNingunaTablaModificada}),
           {.file = carpeta});
     }
@@ -142,7 +142,7 @@ void EjecucionDeExportacion::construirTablas() {
         os::isDiskFull(e.place().cause)     ? "Libere espacio en el disco y vuelva a exportar."
         : c == std::errc::permission_denied ? "Compruebe que puede escribir en la carpeta del "
                                               "planificador y vuelva a exportar."
-        : e.place().cause                   ? kCompruebeElDisco
+        : e.place().cause                   ? os::nextStepFor(e.place().cause)
                                             : "";
     throw TableError(parrafos({e.what(), paso, kNingunaTablaModificada}), e.place());
   }

@@ -16,7 +16,7 @@ MensajeDeFallo mensajeDelFallo() {
     return {mensajeLegible(e.what()), mensajeLegible(e.technicalDetail())};
   } catch (const os::FileError& e) {
     // A file operation the job did not word itself: the disk's fault, not vestran's.
-    return {parrafos({e.what() + std::string("."), kCompruebeElDisco}), {}};
+    return {parrafos({e.what() + std::string("."), os::nextStepFor(e.code())}), {}};
   } catch (const std::bad_alloc&) {
     return {
         parrafos({"No hay memoria suficiente para terminar el trabajo.", kCierreOtrosProgramas}),

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 
 #include "exportar/Exportacion.hpp"
 #include "generar_centro/CentroGenerado.hpp"
 #include "horario/Horario.hpp"
+#include "horario/HorarioImprimible.hpp"
 #include "importar/importar_fixture.hpp"
 #include "store/errors.hpp"
 #include "store/table/table.hpp"
@@ -140,6 +142,11 @@ const Lectura kLecturas[] = {
        importar({d, p});
      }},
     {"horario", [](const fs::path& d, const fs::path&) { Horario::leer(d); }},
+    {"página para imprimir",
+     [](const fs::path& d, const fs::path&) {
+       const Horario h = Horario::leer(d);
+       horarioParaImprimir(h, todasLasFichas(h, std::nullopt));
+     }},
 };
 
 // A planner folder of a small school with its solution, for the import to get as far as
@@ -153,36 +160,56 @@ void plannerOfASmallSchool(const fs::path& dir) {
   generador::escribirSolucion(dir / "DTEMP");
 }
 
-// 5 MB of empty sessions: a report line for each would cost 80 times the document. Each
-// job stays within 20 times it, whatever it then says of the document.
-TEST(Memory, ADocumentOfEmptyElementsCostsAtMostTwentyTimesItsSize) {
+// Documents made of what costs the most per byte: 5 MB of empty sessions (a report line
+// for each would cost 80 times the document), 1 MB of entity references in texts (a piece
+// of text for each). Each job stays within 20 times the document, whatever it then says
+// of it.
+TEST(Memory, AHostileDocumentCostsAtMostTwentyTimesItsSize) {
   TempDir dir;
   plannerOfASmallSchool(dir.path());
-  std::string vacias =
+  const std::string marcos =
       "<datosGHC><marcosDeHorario><marcoHorario id=\"1\"><tramo><submarco>1</submarco><dia>0"
       "</dia><indice>1</indice><horaEntrada>08:00</horaEntrada><horaSalida>08:55</horaSalida>"
-      "<Tipo>L</Tipo></tramo></marcoHorario></marcosDeHorario><sesionesLectivas>";
+      "<Tipo>L</Tipo></tramo></marcoHorario></marcosDeHorario>";
+  std::string vacias = marcos + "<sesionesLectivas>";
   while (vacias.size() < (5u << 20)) vacias += "<sesion/>";
-  writeFile(dir / "vacias.xml", vacias + "</sesionesLectivas></datosGHC>");
-  for (const Lectura& l : kLecturas) {
-    SCOPED_TRACE(l.name);
-    const fs::path figura = dir / "kb.txt";
-    const int code = inChildProcess([&] {
-      rusage antes{};
-      getrusage(RUSAGE_SELF, &antes);
-      try {
-        l.read(dir / "vacias.xml", dir / "DTEMP");
-      } catch (const Error&) {
-        // What it says of the document is not the point here.
-      }
-      rusage despues{};
-      getrusage(RUSAGE_SELF, &despues);
-      writeFile(figura, std::to_string(despues.ru_maxrss - antes.ru_maxrss));
-      return 0;
-    });
-    ASSERT_EQ(code, 0);
-    const long kb = std::stol(readFile(figura));
-    EXPECT_LE(kb * 1024, 20 * static_cast<long>(vacias.size())) << kb << " kB";
+  vacias += "</sesionesLectivas></datosGHC>";
+  std::string referencias = "<!DOCTYPE datosGHC [<!ENTITY e \"é\"><!ENTITY c \"IES &e;\">]>" +
+                            marcos + "<materias><materia>&e;&c;";
+  while (referencias.size() < (1u << 20)) referencias += "&amp;&e;&lt;&c;&#233;";
+  referencias += "</materia></materias><aulas><aula><nombre>";
+  while (referencias.size() < (2u << 20)) referencias += "&gt;&e;&#8364;";
+  referencias +=
+      "</nombre></aula></aulas><horario><tramo dia=\"0\" indice=\"1\" marco=\"1\"><aula "
+      "id=\"";
+  while (referencias.size() < (3u << 20)) referencias += "&amp;&quot;";
+  referencias += "\"><sesion>1</sesion><profesor>P</profesor></aula></tramo></horario></datosGHC>";
+  const std::pair<const char*, const std::string*> documentos[] = {
+      {"vacias.xml", &vacias}, {"referencias.xml", &referencias}};
+  for (const auto& [nombre, texto] : documentos) {
+    writeFile(dir / nombre, *texto);
+    for (const Lectura& l : kLecturas) {
+      SCOPED_TRACE(std::string(nombre) + ", " + l.name);
+      const fs::path figura = dir / "kb.txt";
+      const int code = inChildProcess([&] {
+        rusage antes{};
+        getrusage(RUSAGE_SELF, &antes);
+        try {
+          l.read(dir / nombre, dir / "DTEMP");
+        } catch (const Error&) {
+          // What it says of the document is not the point here.
+        }
+        rusage despues{};
+        getrusage(RUSAGE_SELF, &despues);
+        writeFile(figura, std::to_string(despues.ru_maxrss - antes.ru_maxrss));
+        return 0;
+      });
+      ASSERT_EQ(code, 0);
+      const long kb = std::stol(readFile(figura));
+      std::cout << nombre << ", " << l.name << ": " << kb * 1024 / static_cast<long>(texto->size())
+                << " veces el documento\n";
+      EXPECT_LE(kb * 1024, 20 * static_cast<long>(texto->size())) << kb << " kB";
+    }
   }
 }
 

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "mensajes/Fallos.hpp"
-#include "store/os/file_error.hpp"
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "comun/Mensajes.hpp"
+#include "mensajes/Fallos.hpp"
+#include "store/errors.hpp"
+#include "store/os/file_error.hpp"
 
 namespace vestran {
 namespace {
@@ -55,19 +59,70 @@ TEST(Mensajes, WindowsLineBreaksBecomePlainOnesForATerminal) {
   EXPECT_EQ(paraTerminal("a\rb\r\n\r\nc\r"), "a\rb\n\nc\r");
 }
 
-// A failed file operation no job worded itself is the disk's trouble, with a next step;
-// never vestran's own fault.
-TEST(Fallos, AFileOperationThatFailedIsADiskProblemWithANextStep) {
-  MensajeDeFallo m;
-  try {
-    os::throwFileError("No se pudo asegurar en el disco la carpeta", "DTEMP",
-                       std::make_error_code(std::errc::io_error));
-  } catch (...) {
-    m = mensajeDelFallo();
+// What the user reads when a job stops, by what stopped it: vestran's own words for its
+// errors; a failed file operation no job worded is the disk's, the permissions', a full
+// disk's or another program's at the same time, each with its next step; memory; and only
+// what nothing accounts for is vestran's own fault, with a technical detail.
+TEST(Fallos, EachKindOfFailureIsSaidWithWhatToDo) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    std::vector<std::string> words;
+    bool ownFault = false;
+    std::string detail = {};
+  } cases[] = {
+      {"vestran's own error",
+       [] { throw TableError("La tabla ASIGT no existe.\nExpórtela."); },
+       {"La tabla ASIGT no existe.\nExpórtela."}},
+      {"a disk that fails",
+       [] {
+         os::throwFileError("No se pudo leer", "DTEMP", std::make_error_code(std::errc::io_error));
+       },
+       {"error de entrada/salida del disco.", "Compruebe el disco"}},
+      {"no permission",
+       [] {
+         os::throwFileError("No se pudo escribir", "DTEMP",
+                            std::make_error_code(std::errc::permission_denied));
+       },
+       {"no hay permiso para hacerlo.", "Pida permiso a quien administra el equipo"}},
+      {"a full disk",
+       [] {
+         os::throwFileError("No se pudo escribir", "DTEMP",
+                            std::make_error_code(std::errc::no_space_on_device));
+       },
+       {"no queda espacio en el disco.", "Libere espacio en el disco"}},
+      {"another program at the same time",
+       [] {
+         os::throwFileError("No se pudo reemplazar", "ASIGT.DBF",
+                            std::make_error_code(std::errc::device_or_resource_busy));
+       },
+       {"otro programa lo está usando.", "espere a que termine"}},
+      {"a file gone meanwhile",
+       [] {
+         os::throwFileError("No se pudo reemplazar", "ASIGT.DBF",
+                            std::make_error_code(std::errc::no_such_file_or_directory));
+       },
+       {"no existe el archivo o la carpeta.", "ha movido o creado archivos"}},
+      {"memory", [] { throw std::bad_alloc(); }, {"No hay memoria suficiente", "Cierre otros"}},
+      {"a fault of vestran's",
+       [] { throw std::logic_error("índice fuera de rango"); },
+       {"vestran ha encontrado un fallo propio", "comuníquelo"},
+       true,
+       "Error interno: índice fuera de rango"},
+      {"something unknown", [] { throw 7; }, {"vestran ha encontrado un fallo propio"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MensajeDeFallo m;
+    try {
+      c.fail();
+    } catch (...) {
+      m = mensajeDelFallo();
+    }
+    for (const std::string& w : c.words) EXPECT_NE(m.texto.find(w), std::string::npos) << m.texto;
+    EXPECT_EQ(m.texto.find("fallo propio") != std::string::npos, c.ownFault) << m.texto;
+    EXPECT_EQ(m.detalleTecnico, c.detail);
   }
-  EXPECT_NE(m.texto.find("error de entrada/salida del disco."), std::string::npos) << m.texto;
-  EXPECT_NE(m.texto.find("Compruebe el disco"), std::string::npos) << m.texto;
-  EXPECT_EQ(m.texto.find("fallo propio"), std::string::npos) << m.texto;
 }
 
 }  // namespace

@@ -97,6 +97,15 @@ TEST(CompactDocument, ReadsAsTheTreeDoes) {
        "<!ATTLIST sesion tipo CDATA \"lectiva\">]>\n"
        "<datosGHC><materias><materia>Música &centro;</materia><materia>&centro;</materia>"
        "</materias><sesion id=\"&centro;\"/><sesion id=\"x\" tipo=\"otra\"/></datosGHC>"},
+      {"entities of its own that are only text, without the tree",
+       "<!DOCTYPE datosGHC [<!ENTITY e \"\xC3\xA9\"><!ENTITY c \"IES &e; &#38;#233; &amp; "
+       "&#38;#x20AC;"
+       "\"><!ENTITY n \"\"><!ENTITY uno \"1\">]>\n"
+       "<datosGHC><materias><materia>&e;</materia><materia>M&c;s &n;&e;&e;</materia>"
+       "<materia>&uno;</materia><materia>&n;</materia><materia>a&e;<b>&c;</b>&e;z</materia>"
+       "</materias></datosGHC>"},
+      {"an entity whose text holds a character XML does not allow",
+       "<!DOCTYPE d [<!ENTITY mal \"a&#38;#1;b\">]><datosGHC>&mal;</datosGHC>"},
       {"defaulted attributes",
        "<!DOCTYPE datosGHC [<!ATTLIST sesion tipo CDATA \"lectiva\">]>"
        "<datosGHC><sesion id=\"1\"/></datosGHC>"},

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "comun/Mensajes.hpp"
 #include "store/os/paths.hpp"
 
 namespace vestran::os {
@@ -71,6 +72,26 @@ bool isDiskFull(std::error_code code) {
   if (c.value() == EDQUOT) return true;
 #endif
   return false;
+}
+
+std::string_view nextStepFor(std::error_code code) {
+  const std::error_condition c = code.default_error_condition();
+  if (isDiskFull(code)) return "Libere espacio en el disco y vuelva a intentarlo.";
+  if (c == std::errc::permission_denied || c == std::errc::operation_not_permitted ||
+      c == std::errc::read_only_file_system) {
+    return "Pida permiso a quien administra el equipo, o haga el trabajo en una carpeta "
+           "suya en la que pueda escribir.";
+  }
+  if (c == std::errc::device_or_resource_busy || c == std::errc::text_file_busy ||
+      c == std::errc::resource_unavailable_try_again || c == std::errc::no_lock_available) {
+    return "Otro programa, u otra exportación o importación a la vez, está usando el archivo: "
+           "espere a que termine y vuelva a intentarlo.";
+  }
+  if (c == std::errc::no_such_file_or_directory || c == std::errc::file_exists) {
+    return "Otro programa, u otra exportación o importación a la vez, ha movido o creado "
+           "archivos en la carpeta mientras tanto: compruébela y vuelva a intentarlo.";
+  }
+  return kCompruebeElDisco;
 }
 
 void throwFileError(const std::string& what, const std::filesystem::path& path,

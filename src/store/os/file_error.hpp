@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace vestran::os {
@@ -31,6 +32,11 @@ std::string describe(std::error_code code);
 
 // Whether the failure is a full disk (or a file that may grow no more).
 bool isDiskFull(std::error_code code);
+
+// What the user can do about a failed file operation, in Spanish, by its reason: free some
+// room, ask for permission, wait for the program or the run that uses the file, look for
+// what went missing meanwhile; otherwise check the disk or the network.
+std::string_view nextStepFor(std::error_code code);
 
 // "<what> '<path>': <reason>" as a FileError.
 [[noreturn]] void throwFileError(const std::string& what, const std::filesystem::path& path,

@@ -166,13 +166,10 @@ CommitOutcome restoreEarlier(const fs::path& dir, const SetPlace& place, SetLayo
       if (e.code().default_error_condition() == std::errc::too_many_symbolic_link_levels) {
         requireFile(dir, place, source);  // it became a link meanwhile
       }
-      throw TableError(
-          parrafos({"No se pudo leer " + os::pathForUser(source) +
-                        " para ponerlo en su lugar: " + os::describe(e.code()) + ".",
-                    os::isDiskFull(e.code()) ? "Libere espacio en el disco y vuelva a intentarlo."
-                                             : std::string(kCompruebeElDisco),
-                    place.words.untouched}),
-          {.file = source, .cause = e.code()});
+      throw TableError(parrafos({"No se pudo leer " + os::pathForUser(source) +
+                                     " para ponerlo en su lugar: " + os::describe(e.code()) + ".",
+                                 os::nextStepFor(e.code()), place.words.untouched}),
+                       {.file = source, .cause = e.code()});
     }
   }
   for (const auto& [name, content] : files) {

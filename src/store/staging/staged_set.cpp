@@ -33,7 +33,7 @@ StagedSet::StagedSet(const fs::path& dir, const SetPlace& place, SetLayout layou
                                denied ? "Pida a quien administra el equipo permiso de escritura en "
                                         "ella, " +
                                             std::string(place.words.otherFolder) + "."
-                                      : std::string(kCompruebeElDisco),
+                                      : std::string(os::nextStepFor(ec)),
                                place.words.untouched}),
                      {.file = dir_, .cause = ec});
   }
@@ -80,12 +80,12 @@ CommitOutcome StagedSet::commit(EarlierGeneration earlier,
                                  std::string(w.areComplete) + ": vestran " + std::string(w.them) +
                                      " colocará la próxima vez que " + std::string(w.nextRun) +
                                      " en esta carpeta.",
-                                 kCompruebeElDisco}),
+                                 os::nextStepFor(e.code())}),
                        {.file = folder_, .cause = e.code()});
     }
     throw TableError(parrafos({std::string(w.couldNotPrepare) + " en " + os::pathForUser(folder_) +
                                    ": " + os::describe(e.code()) + ".",
-                               kCompruebeElDisco, w.untouched}),
+                               os::nextStepFor(e.code()), w.untouched}),
                      {.file = folder_, .cause = e.code()});
   }
   faults::reach("colocar:decidido");

@@ -384,8 +384,7 @@ void Document::saveBytes(const std::filesystem::path& path,
                       os::describe(e.code()) + ".",
                   denied ? "Copie el documento de Colmeda a una carpeta suya en la que pueda "
                            "escribir (por ejemplo, Documentos) y elíjalo allí."
-                  : os::isDiskFull(e.code()) ? "Libere espacio en el disco y vuelva a intentarlo."
-                                             : kCompruebeElDisco,
+                         : os::nextStepFor(e.code()),
                   kNingunArchivoEscrito}),
         {.file = path, .cause = e.code()});
   }

@@ -103,10 +103,7 @@ void keepLive(const fs::path& dir, const SetPlace& place, std::vector<Held>& hel
     } catch (const os::FileError& e) {
       throw TableError(parrafos({"No se pudo guardar una copia de " + h.member.fileName() + ": " +
                                      os::describe(e.code()) + ".",
-                                 os::isDiskFull(e.code()) ? "Libere espacio en el disco y vuelva "
-                                                            "a intentarlo."
-                                                          : kCompruebeElDisco,
-                                 place.words.untouched}),
+                                 os::nextStepFor(e.code()), place.words.untouched}),
                        {.table = h.member.isTable() ? h.member.name : std::string(),
                         .file = copy,
                         .cause = e.code()});

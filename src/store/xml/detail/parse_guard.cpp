@@ -11,6 +11,7 @@
 
 #include "store/os/file_reader.hpp"
 #include "store/text.hpp"
+#include "store/xml/detail/source_form.hpp"
 
 namespace vestran::detail {
 
@@ -252,6 +253,16 @@ std::optional<LoadProblem> ParseGuard::problem(bool parsed) const {
   if (parsed) return std::nullopt;
   const FirstError e = first_.value_or(FirstError{});
   LoadProblem p{Kind::malformed, "", e.line, e.column};
+  // A declaration that names another encoding than the bytes are in makes the parser lose
+  // its way: a tag seems left open, or the markup broken. That is what is said.
+  const std::string declared = declaredEncoding(start_);
+  if (!declared.empty() && e.code != XML_ERR_NO_MEMORY && e.code != XML_ERR_DOCUMENT_EMPTY &&
+      !bytesFitEncoding(start_, declared)) {
+    p.kind = Kind::encoding;
+    p.message = "no está escrito en la codificación que declara ('" + declared +
+                "'): quizá se guardó con otra";
+    return p;
+  }
   const std::string at = lineText(e.line);
   switch (e.code) {
     case XML_ERR_NO_MEMORY:

@@ -21,4 +21,14 @@ struct SourceForm {
   std::string encodingName() const;
 };
 
+// The encoding the declaration of a document written in single bytes names ("GBK"); empty
+// when it names none, or the document is not written so.
+std::string declaredEncoding(std::string_view start);
+
+// Whether a document whose first bytes are `start` can be written in `encoding`, as far as
+// those bytes tell: its declaration is written as that encoding writes it, and they hold
+// no sequence that encoding does not have (a character cut at their end aside). True for
+// an encoding ICU does not know, which the parse names itself.
+bool bytesFitEncoding(std::string_view start, std::string_view encoding);
+
 }  // namespace vestran::detail
