@@ -233,9 +233,9 @@ NativeFile NativeFile::takeLock(const fs::path& path) {
     fail("No se pudo abrir", path, error);
   }
   requireDiskFile(h, path);
-  OVERLAPPED far{};
-  far.OffsetHigh = 0x100;  // 2^40: no lock file grows that far
-  if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far)) {
+  OVERLAPPED pastTheEnd{};
+  pastTheEnd.OffsetHigh = 0x100;  // 2^40: no lock file grows that far
+  if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &pastTheEnd)) {
     const DWORD lockError = ::GetLastError();
     ::CloseHandle(h);
     if (lockError == ERROR_LOCK_VIOLATION || lockError == ERROR_IO_PENDING) {
