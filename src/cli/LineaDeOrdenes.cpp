@@ -6,6 +6,7 @@
 
 #include "cli/Ordenes.hpp"
 #include "exportar/Exportacion.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 
 namespace vestran::cli {
 
@@ -15,7 +16,7 @@ constexpr std::string_view kAunqueTengaHorario = "--aunque-tenga-horario";
 
 std::string listaDeTablas() {
   std::string lista;
-  const auto tablas = tablasExportadas();
+  const auto tablas = nombresDelConjunto();
   for (std::size_t i = 0; i < tablas.size(); ++i) {
     lista += (i == 0 ? "" : i + 1 == tablas.size() ? " y " : ", ") + std::string(tablas[i]);
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "exportar/CamposDeTablas.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "store/errors.hpp"
 #include "store/text.hpp"
 #include "store/text_map.hpp"

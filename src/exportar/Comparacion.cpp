@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "comun/Mensajes.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "store/errors.hpp"
 #include "store/table/table.hpp"
 #include "store/table/table_files.hpp"
@@ -15,19 +16,6 @@ namespace vestran {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The code of each table that the planner keeps its data under, and what it names.
-struct CampoDeCodigo {
-  std::string_view tabla, codigo, nombre;
-};
-constexpr CampoDeCodigo kCodigos[] = {
-    {"ASIGNOMT", "COD", "NOMBRE"},       {"PROFT", "ABREV", "NOMBRE"},
-    {"AULAT", "ABREV", "NOMBRE"},        {"GRUPOST", "ABREV", "DESCRIP"},
-    {"DIASHORAST", "MARCO", "MARCOXML"},
-};
-// The names that tell one school from another.
-constexpr CampoDeCodigo kNombres[] = {
-    {"ASIGNOMT", "", "NOMBRE"}, {"PROFT", "", "NOMBRE"}, {"GRUPOST", "", "DESCRIP"}};
 
 std::optional<Table> abrir(const fs::path& dir, std::string_view tabla) {
   try {
@@ -45,18 +33,6 @@ TextMap<std::string> nombresPorCodigo(Table& t, std::string_view codigo, std::st
   return m;
 }
 
-// The fields that make a row's key in each table: the same key, the same row.
-struct Clave {
-  std::string_view tabla;
-  std::vector<std::string_view> campos;
-};
-const Clave kClaves[] = {{"ASIGNOMT", {"COD"}},
-                         {"PROFT", {"ABREV"}},
-                         {"AULAT", {"ABREV"}},
-                         {"GRUPOST", {"ABREV"}},
-                         {"DIASHORAST", {"MARCO", "DIHO"}},
-                         {"ASIGT", {"CL_SESION"}}};
-
 // A table's rows by key: the k-th row of a key in one table is the same row as the k-th of
 // that key in the other. Their contents are their stored bytes when both tables store
 // rows alike (the usual case, and fast), else their values as texts; the numbers are the
@@ -71,7 +47,7 @@ struct Filas {
   std::vector<Fila> enOrden;
   TextMap<std::vector<std::uint32_t>> porClave;  // each key's rows, by place in enOrden
 };
-Filas filasDe(Table& t, const std::vector<std::string_view>& clave, bool enBytes,
+Filas filasDe(Table& t, std::span<const std::string_view> clave, bool enBytes,
               const std::vector<std::string>& campos) {
   Filas f;
   f.porClave.reserve(t.rowCount());
@@ -111,25 +87,30 @@ const Filas::Fila* pareja(const Filas::Fila& fila, const Filas& otras) {
 // group and teacher as its own set names them (what it lacks left out).
 class NombresDeFilas {
  public:
-  NombresDeFilas(const std::filesystem::path& dir, std::string_view tabla, Table& t)
+  NombresDeFilas(const std::filesystem::path& dir, const DescripcionDeTabla& tabla, Table& t)
       : tabla_(tabla), t_(t) {
-    if (tabla != "ASIGT") return;
-    if (auto m = abrir(dir, "ASIGNOMT")) materias_ = nombresPorCodigo(*m, "COD", "NOMBRE");
-    if (auto g = abrir(dir, "GRUPOST")) grupos_ = nombresPorCodigo(*g, "ABREV", "DESCRIP");
-    if (auto p = abrir(dir, "PROFT")) profesores_ = nombresPorCodigo(*p, "ABREV", "NOMBRE");
+    if (tabla.tabla != TablaDelConjunto::asigt) return;
+    const auto nombres = [&](TablaDelConjunto de) {
+      const DescripcionDeTabla& d = descripcionDe(de);
+      auto abierta = abrir(dir, d.nombre);
+      return abierta ? nombresPorCodigo(*abierta, d.campoCodigo, d.campoNombre)
+                     : TextMap<std::string>();
+    };
+    materias_ = nombres(TablaDelConjunto::asignomt);
+    grupos_ = nombres(TablaDelConjunto::grupost);
+    profesores_ = nombres(TablaDelConjunto::proft);
   }
   // The row of that number, or its code when the table names none.
   std::string de(std::size_t numero) {
     if (!t_.goToRow(numero)) return {};
     const auto campo = [&](std::string_view c) { return t_.hasField(c) ? t_.text(c) : ""; };
-    const auto primero = [](std::string a, std::string b) { return a.empty() ? b : a; };
-    if (tabla_ == "ASIGNOMT" || tabla_ == "PROFT" || tabla_ == "AULAT") {
-      return primero(campo("NOMBRE"), primero(campo("COD"), campo("ABREV")));
-    }
-    if (tabla_ == "GRUPOST") return primero(campo("DESCRIP"), campo("ABREV"));
-    if (tabla_ == "DIASHORAST") {
+    if (tabla_.tabla == TablaDelConjunto::diashorast) {
       return campo("TEXTODIA") + " " + campo("HORA") + "ª (" + campo("HORADESDE") + "–" +
              campo("HORAHASTA") + "), marco " + campo("MARCOXML");
+    }
+    if (tabla_.tabla != TablaDelConjunto::asigt) {
+      const std::string nombre = campo(tabla_.campoNombre);
+      return nombre.empty() ? campo(tabla_.campoCodigo) : nombre;
     }
     const auto nombre = [](const TextMap<std::string>& m, const std::string& codigo) {
       const std::string* n = m.find(codigo);
@@ -145,7 +126,7 @@ class NombresDeFilas {
   }
 
  private:
-  std::string_view tabla_;
+  const DescripcionDeTabla& tabla_;
   Table& t_;
   TextMap<std::string> materias_, grupos_, profesores_;
 };
@@ -169,15 +150,12 @@ void nombrar(std::vector<std::string>& nombres, NombresDeFilas& n, const Filas::
 }
 
 // Counts and names the rows new, removed and changed between the two tables.
-void compararFilas(const fs::path& anteriores, const fs::path& nuevas, const std::string& tabla,
-                   Table& antes, Table& ahora, FilasCambiadas& f) {
+void compararFilas(const fs::path& anteriores, const fs::path& nuevas,
+                   const DescripcionDeTabla& tabla, Table& antes, Table& ahora, FilasCambiadas& f) {
   std::vector<std::string> campos;
   for (const dbase::Field* campo : ahora.fields()) campos.push_back(campo->name);
   const bool enBytes = antes.sameLayoutAs(ahora);
-  std::vector<std::string_view> clave;
-  for (const Clave& k : kClaves) {
-    if (k.tabla == tabla) clave = k.campos;
-  }
+  const std::span<const std::string_view> clave = tabla.clave;
   const Filas filasAhora = filasDe(ahora, clave, enBytes, campos);
   const Filas filasAntes = filasDe(antes, clave, enBytes, campos);
   NombresDeFilas nombresAhora(nuevas, tabla, ahora);
@@ -216,9 +194,8 @@ bool ComparacionConAnteriores::cambiaLoQueSeResuelve() const {
   // A code new or gone changes what the solution names; a row changed under the same code
   // matters in the tables the planner places lessons with, not in a renamed teacher.
   return std::any_of(filas.begin(), filas.end(), [](const FilasCambiadas& f) {
-    const bool seColoca =
-        f.tabla == "ASIGT" || f.tabla == "DIASHORAST" || f.tabla == "AULAT" || f.tabla == "GRUPOST";
-    return f.nuevas > 0 || f.quitadas > 0 || (seColoca && f.cambiadas > 0);
+    const DescripcionDeTabla* d = descripcionDe(f.tabla);
+    return f.nuevas > 0 || f.quitadas > 0 || (d && d->seColoca && f.cambiadas > 0);
   });
 }
 
@@ -238,12 +215,13 @@ ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const
       c.filas.push_back(std::move(f));
       continue;
     }
-    compararFilas(anteriores, nuevas, tabla, *antes, *ahora, f);
+    const DescripcionDeTabla* d = descripcionDe(tabla);
+    if (!d) continue;
+    compararFilas(anteriores, nuevas, *d, *antes, *ahora, f);
     c.filas.push_back(std::move(f));
-    for (const CampoDeCodigo& k : kCodigos) {
-      if (k.tabla != tabla) continue;
-      const auto viejos = nombresPorCodigo(*antes, k.codigo, k.nombre);
-      const auto nuevos = nombresPorCodigo(*ahora, k.codigo, k.nombre);
+    if (!d->campoCodigo.empty()) {
+      const auto viejos = nombresPorCodigo(*antes, d->campoCodigo, d->campoNombre);
+      const auto nuevos = nombresPorCodigo(*ahora, d->campoCodigo, d->campoNombre);
       std::vector<CodigoCambiado> cambiados;
       for (std::size_t i = 0; i < nuevos.size(); ++i) {
         const std::string* viejo = viejos.find(nuevos.keyAt(i));
@@ -256,10 +234,9 @@ ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const
           [](const CodigoCambiado& a, const CodigoCambiado& b) { return a.codigo < b.codigo; });
       c.codigos.insert(c.codigos.end(), cambiados.begin(), cambiados.end());
     }
-    for (const CampoDeCodigo& k : kNombres) {
-      if (k.tabla != tabla) continue;
-      const auto viejos = nombresDe(*antes, k.nombre);
-      const auto nuevos = nombresDe(*ahora, k.nombre);
+    if (d->nombraAlCentro) {
+      const auto viejos = nombresDe(*antes, d->campoNombre);
+      const auto nuevos = nombresDe(*ahora, d->campoNombre);
       c.nombresAnteriores += viejos.size();
       for (std::size_t i = 0; i < viejos.size(); ++i) {
         c.nombresComunes += nuevos.find(viejos.keyAt(i)) ? 1 : 0;

@@ -15,6 +15,7 @@
 #include "exportar/FilasEscritas.hpp"
 #include "exportar/LecturaElementos.hpp"
 #include "exportar/MarcosHorarios.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "store/table/table.hpp"
 #include "store/text.hpp"
 #include "store/xml/compact_document.hpp"
@@ -28,7 +29,7 @@ class EjecucionDeExportacion {
 
   // One step of the run: the table a builder writes, and the builder.
   struct Paso {
-    std::string_view tabla;
+    TablaDelConjunto tabla;
     void (EjecucionDeExportacion::*construir)();
   };
   // In the order the run calls them; later ones read what earlier ones wrote. Sized by
@@ -55,6 +56,9 @@ class EjecucionDeExportacion {
   void exigirTablasUtiles() const;
   // Writes beside the new tables the record of where they come from.
   void escribirRegistro();
+  // Notes in the record the planner's solution in the folder when this export changes what
+  // its codes name (or an earlier one did, and it is still the same solution).
+  void notarSolucionCaducada(RegistroDeTablas& registro) const;
   void ExportarMaterias();
   // Keeps a row of ASIGNOMT for ExportarSesiones to find, by name and by code.
   void recordarFila(const Table& tabla, const std::string& codigo, const std::string& texto);
@@ -77,7 +81,7 @@ class EjecucionDeExportacion {
   std::filesystem::path tablas_;  // where this run writes and reads its tables
   CompactDocument XMLDoc;
   Huella huella_;  // of the document's bytes, as read
-  CodigosEmitidos CodigosCortos{"ASIGNOMT"};
+  CodigosEmitidos CodigosCortos{std::string(nombreDe(TablaDelConjunto::asignomt))};
   CodeList CodigosLargos;
   std::string MarcoElegido1;
   std::string MarcoElegido2;

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "comun/Mensajes.hpp"
-#include "exportar/CamposDeTablas.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/os/file_error.hpp"
 #include "store/os/folders.hpp"
@@ -14,41 +14,20 @@
 #include "store/os/replacing.hpp"
 #include "store/staging/held_folder.hpp"
 #include "store/staging/staged_set.hpp"
+#include "store/table/table_files.hpp"
 #include "vestran/version.hpp"
 
 namespace vestran {
 
 const EjecucionDeExportacion::Paso EjecucionDeExportacion::kPasos[] = {
-    {"ASIGNOMT", &EjecucionDeExportacion::ExportarMaterias},
-    {"ASIGNOMT", &EjecucionDeExportacion::ExportarTareas},
-    {"PROFT", &EjecucionDeExportacion::ExportarProfesores},
-    {"AULAT", &EjecucionDeExportacion::ExportarAulas},
-    {"DIASHORAST", &EjecucionDeExportacion::ExportarMarcos},
-    {"GRUPOST", &EjecucionDeExportacion::ExportarGrupos},
-    {"ASIGT", &EjecucionDeExportacion::ExportarSesiones},
+    {TablaDelConjunto::asignomt, &EjecucionDeExportacion::ExportarMaterias},
+    {TablaDelConjunto::asignomt, &EjecucionDeExportacion::ExportarTareas},
+    {TablaDelConjunto::proft, &EjecucionDeExportacion::ExportarProfesores},
+    {TablaDelConjunto::aulat, &EjecucionDeExportacion::ExportarAulas},
+    {TablaDelConjunto::diashorast, &EjecucionDeExportacion::ExportarMarcos},
+    {TablaDelConjunto::grupost, &EjecucionDeExportacion::ExportarGrupos},
+    {TablaDelConjunto::asigt, &EjecucionDeExportacion::ExportarSesiones},
 };
-
-std::span<const std::string_view> tablasExportadas() {
-  static const std::vector<std::string_view> tablas = [] {
-    std::vector<std::string_view> t;
-    for (const EjecucionDeExportacion::Paso& p : EjecucionDeExportacion::kPasos) {
-      if (std::find(t.begin(), t.end(), p.tabla) == t.end()) t.push_back(p.tabla);
-    }
-    return t;
-  }();
-  return tablas;
-}
-
-const std::vector<FieldDef>* camposDeTabla(std::string_view tabla) {
-  static const std::pair<std::string_view, const std::vector<FieldDef>& (*)()> kCampos[] = {
-      {"ASIGNOMT", camposAsignomt},     {"PROFT", camposProft},     {"AULAT", camposAulat},
-      {"DIASHORAST", camposDiashorast}, {"GRUPOST", camposGrupost}, {"ASIGT", camposAsigt},
-  };
-  for (const auto& [nombre, campos] : kCampos) {
-    if (nombre == tabla) return &campos();
-  }
-  return nullptr;
-}
 
 std::span<const std::string_view> archivosDelConjunto() {
   static const std::string_view archivos[] = {kArchivoRegistro};
@@ -91,7 +70,7 @@ ResultadoExportacion EjecucionDeExportacion::ejecutar() {
       resultado_.interrumpidaTerminada = tomada.recovered().kind;
     }
     StagedSet nuevas(carpeta, kTablePlace,
-                     {.tables = tablasExportadas(),
+                     {.tables = nombresDelConjunto(),
                       .files = archivosDelConjunto(),
                       .maxFileBytes = kMayorArchivoDeCarpeta},
                      "exportar");
@@ -103,7 +82,7 @@ ResultadoExportacion EjecucionDeExportacion::ejecutar() {
     avanzar("Comparando con las tablas anteriores", 0, 0);
     resultado_.comparacion = compararConAnteriores(
         carpeta, tablas_,
-        std::vector<std::string>(tablasExportadas().begin(), tablasExportadas().end()));
+        std::vector<std::string>(nombresDelConjunto().begin(), nombresDelConjunto().end()));
     resultado_.anterioresConservadas = resultado_.comparacion.sinCambios();
     escribirRegistro();
     avanzar("Colocando las tablas nuevas", 0, 0);
@@ -196,6 +175,7 @@ void EjecucionDeExportacion::escribirRegistro() {
   registro.huella = huella_;
   registro.marcos = resultado_.marcos;
   for (const FilasDeTabla& t : resultado_.tablas) registro.filas.emplace_back(t.tabla, t.filas);
+  notarSolucionCaducada(registro);
   try {
     os::writeFileAtomically(tablas_ / os::pathFromUtf8(kArchivoRegistro),
                             textoDelRegistro(registro), os::AtLink::replace,
@@ -206,6 +186,29 @@ void EjecucionDeExportacion::escribirRegistro() {
                                kNingunaTablaModificada}),
                      {.file = tablas_, .cause = e.code()});
   }
+}
+
+void EjecucionDeExportacion::notarSolucionCaducada(RegistroDeTablas& registro) const {
+  const ComparacionConAnteriores& c = resultado_.comparacion;
+  if (!c.haySolucion || !c.habiaTablas || c.deOtroCentro()) return;
+  const auto soluc = findTableFile(opciones_.directorio, "SOLUC");
+  const std::optional<Huella> huella = soluc ? huellaDeArchivo(*soluc) : std::nullopt;
+  if (!huella) return;
+  std::vector<std::string> codigos;
+  for (const CodigoCambiado& k : c.codigos) {
+    codigos.push_back(k.tabla + " «" + k.codigo + "»: era «" + k.antes + "», ahora «" + k.ahora +
+                      "»");
+  }
+  // A solution an earlier export made stale stays so: its codes changed then.
+  if (const auto anterior = leerRegistro(opciones_.directorio);
+      anterior && anterior->solucionCaducada == huella) {
+    for (const std::string& k : anterior->codigosCambiados) {
+      if (std::find(codigos.begin(), codigos.end(), k) == codigos.end()) codigos.push_back(k);
+    }
+  }
+  if (codigos.empty()) return;
+  registro.solucionCaducada = huella;
+  registro.codigosCambiados = std::move(codigos);
 }
 
 void EjecucionDeExportacion::avanzar(std::string_view tabla, std::size_t hechos,

@@ -89,9 +89,6 @@ struct ResultadoExportacion {
   bool anterioresConservadas = false;
 };
 
-// The tables an export writes, in the order it writes them.
-std::span<const std::string_view> tablasExportadas();
-
 // The files that travel with the tables of an export and of a restore: the record of
 // where they come from.
 std::span<const std::string_view> archivosDelConjunto();

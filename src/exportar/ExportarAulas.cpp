@@ -1,20 +1,12 @@
 // AULAT: the real rooms, then the numbered rooms of the generic room set.
 
-#include "exportar/CamposDeTablas.hpp"
 #include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 
 namespace vestran {
 
 namespace {
-
-const std::vector<FieldDef> kCamposAulat = {
-    {"ABREV", FieldKind::character, kLongitudCodigo},
-    {"NOMBRE", FieldKind::character, 80},
-    {"EDIFICIO", FieldKind::character, 1},
-    {"MAXALUM", FieldKind::integer},
-    {"CL_GENERICA", FieldKind::character, 1},
-};
 
 // The name of generic room j of the set P: P followed by j, shortened to 10 characters by
 // keeping its first 19 − L and last L − 9 characters (L its length), then trimmed.
@@ -28,16 +20,15 @@ std::string nombreGenerico(const std::string& conjunto, std::int32_t j) {
 
 }  // namespace
 
-const std::vector<FieldDef>& camposAulat() { return kCamposAulat; }
-
 void EjecucionDeExportacion::ExportarAulas() {
-  CodigosEmitidos emitidos("AULAT");
-  Table::recreate(tablas_, "AULAT", kCamposAulat, opciones_.formato);
+  CodigosEmitidos emitidos(std::string(nombreDe(TablaDelConjunto::aulat)));
+  Table::recreate(tablas_, nombreDe(TablaDelConjunto::aulat),
+                  descripcionDe(TablaDelConjunto::aulat).campos, opciones_.formato);
   const auto aulas = XMLDoc.select("/datosGHC/aulas/aula");
-  Table tabla = Table::open(tablas_, "AULAT");
+  Table tabla = Table::open(tablas_, nombreDe(TablaDelConjunto::aulat));
   Informe& informe = resultado_.informe;
   for (std::size_t i = 0; i < aulas.size(); ++i) {
-    avanzar("AULAT", i, aulas.size());
+    avanzar(nombreDe(TablaDelConjunto::aulat), i, aulas.size());
     const std::string nombre = textoHijo(aulas[i], "nombre", situacion(aulas[i], i + 1), informe);
     // Blanks the cut exposes are dropped before the clash test.
     const std::string base = trim(firstChars(nombre, kLongitudCodigo));

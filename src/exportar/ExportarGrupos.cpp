@@ -1,35 +1,22 @@
 // GRUPOST: the groups of the time frames the run uses, coded by level, year and unit.
 
-#include "exportar/CamposDeTablas.hpp"
 #include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 
 namespace vestran {
 
-namespace {
-
-const std::vector<FieldDef> kCamposGrupost = {
-    {"ABREV", FieldKind::character, kLongitudCodigo},
-    {"TURNO", FieldKind::character, 1},
-    {"NIVEL", FieldKind::character, 5},
-    {"CURSO", FieldKind::character, 3},
-    {"GRUPO", FieldKind::character, 2},
-    {"DESCRIP", FieldKind::character, 80},
-    {"MARCO", FieldKind::character, 1},
-};
-
-}  // namespace
-
-const std::vector<FieldDef>& camposGrupost() { return kCamposGrupost; }
+namespace {}  // namespace
 
 void EjecucionDeExportacion::ExportarGrupos() {
-  CodigosEmitidos emitidos("GRUPOST");
-  Table::recreate(tablas_, "GRUPOST", kCamposGrupost, opciones_.formato);
+  CodigosEmitidos emitidos(std::string(nombreDe(TablaDelConjunto::grupost)));
+  Table::recreate(tablas_, nombreDe(TablaDelConjunto::grupost),
+                  descripcionDe(TablaDelConjunto::grupost).campos, opciones_.formato);
   const auto grupos = XMLDoc.select("/datosGHC/grupos/grupo");
-  Table tabla = Table::open(tablas_, "GRUPOST");
+  Table tabla = Table::open(tablas_, nombreDe(TablaDelConjunto::grupost));
   Informe& informe = resultado_.informe;
   for (std::size_t i = 0; i < grupos.size(); ++i) {
-    avanzar("GRUPOST", i, grupos.size());
+    avanzar(nombreDe(TablaDelConjunto::grupost), i, grupos.size());
     const CompactElement& grupo = grupos[i];
     const Lugar donde = situacion(grupo, i + 1);
     const auto atributo = grupo.attribute("submarco");

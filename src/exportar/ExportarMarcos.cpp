@@ -3,35 +3,15 @@
 #include <set>
 #include <utility>
 
-#include "exportar/CamposDeTablas.hpp"
 #include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/dbase/codepage.hpp"
 
 namespace vestran {
 
 namespace {
-
-const std::vector<FieldDef> kCamposDiashoras = {
-    {"DIHO", FieldKind::character, 10},
-    {"CODDIHO", FieldKind::character, 10},
-    {"DIA", FieldKind::character, 20},
-    {"TEXTODIA", FieldKind::character, 20},
-    {"HORA", FieldKind::character, 8},
-    {"TEXTOHOR", FieldKind::character, 20},
-    {"HORADESDE", FieldKind::character, 8},
-    {"HORAHASTA", FieldKind::character, 8},
-    {"MINUTOS", FieldKind::character, 8},
-    {"MARCO", FieldKind::character, 1},
-    {"MARCOXML", FieldKind::character, kLongitudCodigo},
-    {"CL_MARCO_ID", FieldKind::character, 2},
-    {"CL_SUBMARCO", FieldKind::character, 2},
-    {"CL_DIA", FieldKind::character, 1},
-    {"CL_HORADESDE", FieldKind::character, 8},
-    {"CL_HORAHASTA", FieldKind::character, 8},
-    {"CL_TIPO", FieldKind::character, 20},
-};
 
 constexpr int kMinutosDelDia = 1440;
 
@@ -55,8 +35,6 @@ bool esHoraDelDia(const std::string& hora) {
 }
 
 }  // namespace
-
-const std::vector<FieldDef>& camposDiashorast() { return kCamposDiashoras; }
 
 std::string EjecucionDeExportacion::elegirSeleccion(const std::vector<CompactElement>& marcos) {
   Informe& informe = resultado_.informe;
@@ -165,18 +143,19 @@ void escribirFila(Table& tabla, const TramoLeido& t) {
 }  // namespace
 
 void EjecucionDeExportacion::ExportarMarcos() {
-  Table::recreate(tablas_, "DIASHORAST", kCamposDiashoras, opciones_.formato);
+  Table::recreate(tablas_, nombreDe(TablaDelConjunto::diashorast),
+                  descripcionDe(TablaDelConjunto::diashorast).campos, opciones_.formato);
   const auto elegidos = marcosElegidos(elegirSeleccion(XMLDoc.select(kRutaMarcos)));
   MarcoElegido1 = elegidos.MarcoElegido1;
   MarcoElegido2 = elegidos.MarcoElegido2;
 
-  Table tabla = Table::open(tablas_, "DIASHORAST");
+  Table tabla = Table::open(tablas_, nombreDe(TablaDelConjunto::diashorast));
   Informe& informe = resultado_.informe;
   const auto tramos = XMLDoc.select(kRutaTramos);
   // A day and period given twice in one frame would give the planner two rows of one key.
   std::set<std::pair<std::string, std::string>> escritas;
   for (std::size_t i = 0; i < tramos.size(); ++i) {
-    avanzar("DIASHORAST", i, tramos.size());
+    avanzar(nombreDe(TablaDelConjunto::diashorast), i, tramos.size());
     const CompactElement& tramo = tramos[i];
     const Lugar donde = situacion(tramo, i + 1);
     TramoLeido t;
@@ -213,7 +192,9 @@ void EjecucionDeExportacion::ExportarMarcos() {
 void EjecucionDeExportacion::darLetrasDeMarco(Table& tabla) {
   auto inicio = [&](const std::string& marco, std::int32_t siFalta) {
     if (!tabla.locate("DIHO;MARCOXML", {"11", marco})) return siFalta;
-    return minutosDelDia(tabla.text("HORADESDE"), Lugar::llamado("DIASHORAST"), "HORADESDE");
+    return minutosDelDia(tabla.text("HORADESDE"),
+                         Lugar::llamado(std::string(nombreDe(TablaDelConjunto::diashorast))),
+                         "HORADESDE");
   };
   const std::int32_t inicio1 = inicio(MarcoElegido1, 0);
   const std::int32_t inicio2 = inicio(MarcoElegido2, kMinutosDelDia);

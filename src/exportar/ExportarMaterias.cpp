@@ -2,22 +2,13 @@
 
 #include <optional>
 
-#include "exportar/CamposDeTablas.hpp"
 #include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 
 namespace vestran {
 
 namespace {
-
-const std::vector<FieldDef> kCamposAsignomt = {
-    {"COD", FieldKind::character, kLongitudCodigo},
-    {"CODLARGO", FieldKind::character, kLongitudCodigo},
-    {"NOMBRE", FieldKind::character, 80},
-    {"MATERIA", FieldKind::character, 8},
-    {"CODTAREA", FieldKind::character, kLongitudCodigo},
-    {"ESTAREA", FieldKind::logical},
-};
 
 // Gives the long code `texto` its short code, or nothing when the text was seen before
 // (ignoring letter case) as a subject or a task.
@@ -53,8 +44,6 @@ void anotarFila(Table& tabla, const std::string& codigo, const std::string& text
 
 }  // namespace
 
-const std::vector<FieldDef>& camposAsignomt() { return kCamposAsignomt; }
-
 void EjecucionDeExportacion::recordarFila(const Table& tabla, const std::string& codigo,
                                           const std::string& texto) {
   const std::size_t anchoCodigo = tabla.field("COD").width;
@@ -64,12 +53,13 @@ void EjecucionDeExportacion::recordarFila(const Table& tabla, const std::string&
 }
 
 void EjecucionDeExportacion::ExportarMaterias() {
-  Table::recreate(tablas_, "ASIGNOMT", kCamposAsignomt, opciones_.formato);
+  Table::recreate(tablas_, nombreDe(TablaDelConjunto::asignomt),
+                  descripcionDe(TablaDelConjunto::asignomt).campos, opciones_.formato);
   const auto materias = XMLDoc.select("/datosGHC/materias/materia");
-  Table tabla = Table::open(tablas_, "ASIGNOMT");
+  Table tabla = Table::open(tablas_, nombreDe(TablaDelConjunto::asignomt));
   tabla.reserveRows(materias.size());
   for (std::size_t i = 0; i < materias.size(); ++i) {
-    avanzar("ASIGNOMT", i, materias.size());
+    avanzar(nombreDe(TablaDelConjunto::asignomt), i, materias.size());
     const std::string texto = trim(materias[i].text());
     const auto codigo = asignarCodigo(CodigosLargos, CodigosCortos, texto);
     if (!codigo) {
@@ -84,9 +74,9 @@ void EjecucionDeExportacion::ExportarMaterias() {
 
 void EjecucionDeExportacion::ExportarTareas() {
   const auto tareas = XMLDoc.select("/datosGHC/tareas/tarea");
-  Table tabla = Table::open(tablas_, "ASIGNOMT");
+  Table tabla = Table::open(tablas_, nombreDe(TablaDelConjunto::asignomt));
   for (std::size_t i = 0; i < tareas.size(); ++i) {
-    avanzar("ASIGNOMT", i, tareas.size());
+    avanzar(nombreDe(TablaDelConjunto::asignomt), i, tareas.size());
     const std::string texto = trim(tareas[i].text());
     const std::string codTarea = firstChars(texto, kLongitudCodigo);
     const auto codigo = asignarCodigo(CodigosLargos, CodigosCortos, texto);

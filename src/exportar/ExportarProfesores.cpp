@@ -1,34 +1,22 @@
 // PROFT: one row per teacher, coded by the short name.
 
-#include "exportar/CamposDeTablas.hpp"
 #include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 
 namespace vestran {
 
-namespace {
-
-const std::vector<FieldDef> kCamposProft = {
-    {"ABREV", FieldKind::character, kLongitudCodigo},
-    {"NOMBRE", FieldKind::character, 80},
-    {"DEPART", FieldKind::character, 40},
-    {"EMAIL", FieldKind::character, 100},
-    {"DNI", FieldKind::integer},
-    {"X_EMPLEADO", FieldKind::character, 10},
-};
-
-}  // namespace
-
-const std::vector<FieldDef>& camposProft() { return kCamposProft; }
+namespace {}  // namespace
 
 void EjecucionDeExportacion::ExportarProfesores() {
-  CodigosEmitidos emitidos("PROFT");
-  Table::recreate(tablas_, "PROFT", kCamposProft, opciones_.formato);
+  CodigosEmitidos emitidos(std::string(nombreDe(TablaDelConjunto::proft)));
+  Table::recreate(tablas_, nombreDe(TablaDelConjunto::proft),
+                  descripcionDe(TablaDelConjunto::proft).campos, opciones_.formato);
   const auto profesores = XMLDoc.select("/datosGHC/profesores/profesor");
-  Table tabla = Table::open(tablas_, "PROFT");
+  Table tabla = Table::open(tablas_, nombreDe(TablaDelConjunto::proft));
   Informe& informe = resultado_.informe;
   for (std::size_t i = 0; i < profesores.size(); ++i) {
-    avanzar("PROFT", i, profesores.size());
+    avanzar(nombreDe(TablaDelConjunto::proft), i, profesores.size());
     const Lugar donde = situacion(profesores[i], i + 1);
     // The short name is not cut before the clash test; repeated names get suffixes.
     const std::string nombre = textoHijo(profesores[i], "nombre", donde, informe);

@@ -2,30 +2,14 @@
 
 #include <iterator>
 #include <vector>
-#include "exportar/CamposDeTablas.hpp"
 #include "exportar/EjecucionDeExportacion.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 
 #include "exportar/LecturaElementos.hpp"
 
 namespace vestran {
 
 namespace {
-
-const std::vector<FieldDef> kCamposAsigt = {
-    {"CASIG", FieldKind::character, kLongitudCodigo},
-    {"CPROF", FieldKind::character, kLongitudCodigo},
-    {"CGRUP", FieldKind::character, kLongitudCodigo},
-    {"CAULA", FieldKind::character, kLongitudCodigo},
-    {"TURNO", FieldKind::character, 1},
-    {"NIVEL", FieldKind::character, 5},
-    {"CURSO", FieldKind::character, 3},
-    {"GRUPO", FieldKind::character, 2},
-    {"HORAS", FieldKind::floating},
-    {"SESIONES", FieldKind::character, 20},
-    {"NCONEX", FieldKind::character, 4},
-    {"CTAREA", FieldKind::character, kLongitudCodigo},
-    {"CL_SESION", FieldKind::integer},
-};
 
 // Where NCONEX, never written, and CL_SESION, an integer, stand among the fields.
 constexpr std::size_t kNconex = 10;
@@ -43,19 +27,19 @@ std::string distribucion(std::int32_t n) {
 
 }  // namespace
 
-const std::vector<FieldDef>& camposAsigt() { return kCamposAsigt; }
-
 void EjecucionDeExportacion::ExportarSesiones() {
-  Table::recreate(tablas_, "ASIGT", kCamposAsigt, opciones_.formato);
-  Table asig = Table::open(tablas_, "ASIGT");
+  Table::recreate(tablas_, nombreDe(TablaDelConjunto::asigt),
+                  descripcionDe(TablaDelConjunto::asigt).campos, opciones_.formato);
+  Table asig = Table::open(tablas_, nombreDe(TablaDelConjunto::asigt));
   // The fields in the order of the table, found once for every row.
   std::vector<const dbase::Field*> campos;
-  for (const FieldDef& f : kCamposAsigt) campos.push_back(&asig.field(f.name));
+  for (const FieldDef& f : descripcionDe(TablaDelConjunto::asigt).campos)
+    campos.push_back(&asig.field(f.name));
   Informe& informe = resultado_.informe;
   const auto sesiones = XMLDoc.select("/datosGHC/sesionesLectivas/sesion");
   asig.reserveRows(sesiones.size());
   for (std::size_t i = 0; i < sesiones.size(); ++i) {
-    avanzar("ASIGT", i, sesiones.size());
+    avanzar(nombreDe(TablaDelConjunto::asigt), i, sesiones.size());
     const CompactElement& sesion = sesiones[i];
     const auto id = sesion.firstAttribute();
     const Lugar donde = situacion(sesion, i + 1, id ? id->value : std::string());

@@ -4,7 +4,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "exportar/CamposDeTablas.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/os/paths.hpp"
 #include "store/text.hpp"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "comun/Mensajes.hpp"
-#include "exportar/CamposDeTablas.hpp"
 #include "importar/EncajeDeLaSolucion.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "intercambio/Registro.hpp"
 #include "store/os/paths.hpp"
 #include "store/staging/held_folder.hpp"
@@ -39,7 +39,7 @@ void exigirTablaDelPlanificador(const std::filesystem::path& anteriores,
   std::string falta;
   try {
     Table tabla = Table::openFile(*archivo);
-    for (const FieldDef& campo : *camposDeTabla(nombre)) {
+    for (const FieldDef& campo : descripcionDe(nombre)->campos) {
       if (falta.empty() && !tabla.hasField(campo.name)) falta = campo.name;
     }
   } catch (const TableLockedError&) {
@@ -58,7 +58,7 @@ void exigirConjuntoCompleto(const std::filesystem::path& carpeta,
                             const std::vector<std::string>& hay) {
   if (hay.empty()) return;  // no earlier set at all: said where the set is put back
   std::vector<std::string> faltan;
-  for (std::string_view nombre : tablasExportadas()) {
+  for (std::string_view nombre : nombresDelConjunto()) {
     if (std::find(hay.begin(), hay.end(), nombre) == hay.end()) faltan.emplace_back(nombre);
   }
   if (faltan.empty()) return;
@@ -90,7 +90,7 @@ ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& car
       recuperada.outcome == Recovery::Outcome::completed && recuperada.kind == kRestaurar;
   std::string linea = r.terminabaUnaInterrumpida ? "restaurar (la interrumpida)" : "restaurar";
   const auto anotar = [&] {
-    for (std::string_view nombre : tablasExportadas()) {
+    for (std::string_view nombre : nombresDelConjunto()) {
       try {
         r.tablas.push_back({std::string(nombre), Table::open(carpeta, nombre).rowCount()});
         linea += "  " + r.tablas.back().tabla + " " + std::to_string(r.tablas.back().filas);
@@ -107,7 +107,7 @@ ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& car
   const std::filesystem::path anteriores = earlierFolder(carpeta, kTablePlace);
   exigirConjuntoCompleto(carpeta, earlierTables(carpeta));
   for (const std::string& nombre : earlierTables(carpeta)) {
-    if (camposDeTabla(nombre)) exigirTablaDelPlanificador(anteriores, nombre);
+    if (descripcionDe(nombre)) exigirTablaDelPlanificador(anteriores, nombre);
   }
   // The record goes back with its tables, noting when they took their place again.
   RegistroLeido leido = leerRegistroDe(anteriores);
@@ -116,7 +116,7 @@ ResultadoRestauracion restaurarTablasAnteriores(const std::filesystem::path& car
   registro.restauradas = std::chrono::system_clock::now();
   const CommitOutcome colocadas = restoreEarlier(
       carpeta, kTablePlace,
-      {.tables = tablasExportadas(),
+      {.tables = nombresDelConjunto(),
        .files = archivosDelConjunto(),
        .maxFileBytes = kMayorArchivoDeCarpeta},
       kRestaurar, {{std::string(kArchivoRegistro), textoDelRegistro(registro)}}, anotar);

@@ -392,17 +392,20 @@ void Horario::Construccion::repartirClases() {
   }
 }
 
-// The sessions whose lessons are not the hours they ask for, handed to their group, their
-// teacher and the rooms they have lessons in. Sessions of one subject, group and teacher
-// count as one: the planner places their lessons as one, and the result names the first
-// of them for all (so one would show too many and the others none, on a right week).
+// The sessions whose lessons are not the hours they ask for, handed to their group and
+// their teacher (a room asks for no hours: its week lists none). Each session counts its
+// own lessons, as the import writes each lesson as the session it goes to. A result of an
+// earlier version named the first of the sessions of one subject, group and teacher for
+// all their lessons: where such twins show that (every lesson on the first, and together
+// the hours they ask for), they count as one, and are right.
 void Horario::Construccion::sesionesDescuadradas() {
   std::vector<int> colocadas(sesiones_.size());
   for (const std::uint32_t s : sesionDeClase_) {
     if (s != 0) ++colocadas[s - 1];
   }
-  // Only the group and teacher pairs of a session that is off need pooling: on a school
-  // whose sessions all match, nothing more is done.
+  sesionDeClase_ = {};
+  // Only the group and teacher pairs of a session that is off need a look at their twins:
+  // on a school whose sessions all match, nothing more is done.
   const auto par = [](const SesionDelDocumento& s) {
     return static_cast<std::uint64_t>(numero(s.grupo)) << 32 | numero(s.profesor);
   };
@@ -411,50 +414,37 @@ void Horario::Construccion::sesionesDescuadradas() {
     if (colocadas[s] != sesiones_[s].horas) pares.tryEmplace(par(sesiones_[s]), true);
   }
   if (pares.size() == 0) return;
-  struct Pozo {
-    std::uint32_t sesion;  // its first session
-    int colocadas = 0;
-    int pedidas = 0;
-  };
-  std::vector<Pozo> pozos;
+  // The twins: the sessions of one subject, group and teacher, in document order.
+  std::vector<std::vector<std::uint32_t>> gemelas;
   TextMap<std::uint32_t> porClave;
-  std::vector<std::uint32_t> pozoDe(sesiones_.size(), 0);  // the session's pool + 1; 0 for none
   for (std::size_t s = 0; s < sesiones_.size(); ++s) {
     const SesionDelDocumento& sesion = sesiones_[s];
     const std::uint64_t p = par(sesion);
     if (!pares.find(p)) continue;
     std::string clave(reinterpret_cast<const char*>(&p), sizeof p);
     clave += h_.textos_[sesion.materia];
-    const auto [k, nuevo] = porClave.insert(clave, static_cast<std::uint32_t>(pozos.size()));
-    if (nuevo) pozos.push_back({static_cast<std::uint32_t>(s)});
-    pozos[porClave.valueAt(k)].colocadas += colocadas[s];
-    pozos[porClave.valueAt(k)].pedidas += sesion.horas;
-    pozoDe[s] = porClave.valueAt(k) + 1;
+    const auto [k, nuevo] = porClave.insert(clave, static_cast<std::uint32_t>(gemelas.size()));
+    if (nuevo) gemelas.emplace_back();
+    gemelas[porClave.valueAt(k)].push_back(static_cast<std::uint32_t>(s));
   }
-  std::vector<std::uint32_t> lugar(pozos.size());  // in descuadradas_ + 1; 0 for none
-  for (std::size_t k = 0; k < pozos.size(); ++k) {
-    const Pozo& pozo = pozos[k];
-    if (pozo.colocadas == pozo.pedidas) continue;
-    const SesionDelDocumento& sesion = sesiones_[pozo.sesion];
-    const auto n = static_cast<std::uint32_t>(h_.descuadradas_.size());
-    h_.descuadradas_.push_back(
-        {sesion.materia, sesion.grupo, sesion.profesor, pozo.colocadas, pozo.pedidas});
-    lugar[k] = n + 1;
-    if (sesion.grupo) fichasDe(Vista::grupos)[*sesion.grupo].descuadradas.push_back(n);
-    if (sesion.profesor) fichasDe(Vista::profesores)[*sesion.profesor].descuadradas.push_back(n);
-  }
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> enAulas;  // (room, place)
-  for (std::size_t i = 0; i < h_.clases_.size(); ++i) {
-    const std::uint32_t s = sesionDeClase_[i];
-    const std::uint32_t pozo = s != 0 ? pozoDe[s - 1] : 0;
-    if (pozo != 0 && lugar[pozo - 1] != 0 && h_.clases_[i].aula) {
-      enAulas.emplace_back(*h_.clases_[i].aula, lugar[pozo - 1] - 1);
+  for (const std::vector<std::uint32_t>& g : gemelas) {
+    int todas = 0, pedidas = 0;
+    for (const std::uint32_t s : g) {
+      todas += colocadas[s];
+      pedidas += sesiones_[s].horas;
+    }
+    const bool enLaPrimera = g.size() > 1 && colocadas[g.front()] == todas;
+    if (enLaPrimera && todas == pedidas) continue;
+    for (const std::uint32_t s : g) {
+      const SesionDelDocumento& sesion = sesiones_[s];
+      if (colocadas[s] == sesion.horas) continue;
+      const auto n = static_cast<std::uint32_t>(h_.descuadradas_.size());
+      h_.descuadradas_.push_back(
+          {sesion.materia, sesion.grupo, sesion.profesor, colocadas[s], sesion.horas});
+      if (sesion.grupo) fichasDe(Vista::grupos)[*sesion.grupo].descuadradas.push_back(n);
+      if (sesion.profesor) fichasDe(Vista::profesores)[*sesion.profesor].descuadradas.push_back(n);
     }
   }
-  std::sort(enAulas.begin(), enAulas.end());
-  enAulas.erase(std::unique(enAulas.begin(), enAulas.end()), enAulas.end());
-  for (const auto& [aula, n] : enAulas) fichasDe(Vista::aulas)[aula].descuadradas.push_back(n);
-  sesionDeClase_ = {};
 }
 
 void Horario::Construccion::choques() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "importar/Coherencia.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "store/errors.hpp"
 #include "store/table/table.hpp"
 #include "store/text_map.hpp"
@@ -37,29 +38,31 @@ std::optional<bool> laSolucionEncaja(const std::filesystem::path& carpeta,
                                      const std::filesystem::path& tablas) {
   try {
     Table soluc = Table::open(carpeta, "SOLUC");
-    // The ternas of the placed lessons, each once, with how many.
-    TextMap<std::size_t> porTerna;
+    // The ternas of the placed lessons, each once, and each lesson's.
+    TextMap<std::uint32_t> porTerna;
     std::vector<std::string> textos;  // each terna's subject, group and teacher
+    std::vector<std::uint32_t> lecciones;
     for (soluc.first(); !soluc.eof(); soluc.next()) {
       const Table::WholeNumber dia = soluc.wholeNumber("DIA");
       if (dia.state != Table::WholeNumber::State::number || dia.value <= 0) continue;
       const std::string a = soluc.text("ASIG"), g = soluc.text("CODGRUPO"), p = soluc.text("PROF");
-      const auto [i, nueva] = porTerna.insert(a + '\x1f' + g + '\x1f' + p, 0);
+      const auto [i, nueva] =
+          porTerna.insert(a + '\x1f' + g + '\x1f' + p, static_cast<std::uint32_t>(porTerna.size()));
       if (nueva) {
         textos.push_back(a);
         textos.push_back(g);
         textos.push_back(p);
       }
-      ++porTerna.valueAt(i);
+      lecciones.push_back(porTerna.valueAt(i));
     }
     std::vector<TernaDeLaSolucion> ternas;
     for (std::size_t i = 0; i < porTerna.size(); ++i) {
-      ternas.push_back({textos[3 * i], textos[3 * i + 1], textos[3 * i + 2], porTerna.valueAt(i)});
+      ternas.push_back({textos[3 * i], textos[3 * i + 1], textos[3 * i + 2]});
     }
     Encaje encaje(ternas);
-    Table asig = Table::open(tablas, "ASIGT");
+    Table asig = Table::open(tablas, nombreDe(TablaDelConjunto::asigt));
     encajarSesiones(encaje, asig);
-    return encaje.sobranEnTotal() == 0;
+    return encaje.repartir(lecciones).sobranEnTotal == 0;
   } catch (const Error&) {
     return std::nullopt;
   }

@@ -59,6 +59,10 @@ struct ResultadoImportacion {
   // group or teacher, after the export; each named in the details.
   Casos quitadas, cambiadas;
   std::vector<std::string> noEscritas;
+  // Rooms the chosen document no longer has by the name the tables give them (Colmeda
+  // renamed or removed them after the export): their lessons are written without a room.
+  Casos aulasQuitadas;
+  std::size_t clasesSinSuAula = 0;
   // Lessons that cannot both happen: one teacher, group or room in two at once.
   Casos choques;
   // Sessions of the tables the solution gives no lesson, the solution being older than

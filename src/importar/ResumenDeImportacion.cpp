@@ -31,6 +31,18 @@ std::vector<std::string> avisosDe(const ResultadoImportacion& r) {
   std::vector<std::string> avisos;
   if (r.avisoDelAnterior) avisos.push_back(*r.avisoDelAnterior);
   if (r.quitadas.total + r.cambiadas.total > 0) avisos.push_back(avisoDeNoEscritas(r));
+  if (r.aulasQuitadas.total > 0) {
+    const bool una = r.aulasQuitadas.total == 1;
+    avisos.push_back(
+        plural(r.aulasQuitadas.total, "aula ya no está", "aulas ya no están") +
+        " en el documento con el nombre que tenía" + (una ? "" : "n") + " al exportar (" +
+        r.aulasQuitadas.ejemplosEnLinea() + "): Colmeda " +
+        (una ? "le cambió el nombre o la quitó" : "les cambió el nombre o las quitó") +
+        " después, y " + plural(r.clasesSinSuAula, "clase se ha escrito", "clases se han escrito") +
+        " sin aula. Si " + (una ? "le cambió el nombre" : "les cambió el nombre") +
+        ", devuélvaselo en Colmeda y vuelva a importar; si no, exporte de nuevo el documento, "
+        "resuelva el horario en Dalmerin y vuelva a importar.");
+  }
   if (r.sesionesSinClases.total > 0) {
     avisos.push_back(
         plural(r.sesionesSinClases.total, "sesión de las tablas no tiene",
@@ -101,8 +113,10 @@ std::vector<std::string> detallesParaElUsuario(const ResultadoImportacion& r) {
   }
   for (const std::string& v : r.noEscritas) lineas.push_back("Clase no escrita: " + v);
   for (const std::string& v : r.valoresMalos) lineas.push_back("Clase no escrita: " + v);
-  for (const auto& [casos, que] : {std::pair{&r.sesionesSinClases, "Sesión sin clases: "},
-                                   std::pair{&r.choques, "Choque: "}}) {
+  for (const auto& [casos, que] :
+       {std::pair{&r.aulasQuitadas, "Aula que el documento ya no tiene (sus clases, sin aula): "},
+        std::pair{&r.sesionesSinClases, "Sesión sin clases: "},
+        std::pair{&r.choques, "Choque: "}}) {
     for (const std::string& e : casos->ejemplos) lineas.push_back(que + e);
     if (casos->total > casos->ejemplos.size()) {
       lineas.push_back(std::string(que) + "y " +

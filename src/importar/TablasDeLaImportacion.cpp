@@ -1,6 +1,7 @@
 #include "importar/TablasDeLaImportacion.hpp"
 
 #include "comun/Mensajes.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "store/text.hpp"
@@ -10,9 +11,16 @@ namespace vestran {
 namespace fs = std::filesystem;
 
 TablasDelPlanificador TablasDelPlanificador::abrir(const fs::path& dir) {
-  return {Table::open(dir, "SOLUC"), Table::open(dir, "GRUPOST"),  Table::open(dir, "PROFT"),
-          Table::open(dir, "AULAT"), Table::open(dir, "ASIGNOMT"), Table::open(dir, "DIASHORAST"),
-          Table::open(dir, "ASIGT")};
+  const auto abrirLa = [&](TablaDelConjunto t) { return Table::open(dir, nombreDe(t)); };
+  Table soluc = Table::open(dir, "SOLUC");
+  Table grupos = abrirLa(TablaDelConjunto::grupost);
+  Table profesores = abrirLa(TablaDelConjunto::proft);
+  Table aulas = abrirLa(TablaDelConjunto::aulat);
+  Table nomAsg = abrirLa(TablaDelConjunto::asignomt);
+  Table tramos = abrirLa(TablaDelConjunto::diashorast);
+  Table asig = abrirLa(TablaDelConjunto::asigt);
+  return {std::move(soluc),  std::move(grupos), std::move(profesores), std::move(aulas),
+          std::move(nomAsg), std::move(tramos), std::move(asig)};
 }
 
 void TablasDelPlanificador::cerrar() {

@@ -78,4 +78,13 @@ class Nombres {
   TextMap<std::string> nombres_;
 };
 
+// The names the tables give the codes a lesson names: subjects, groups, teachers.
+struct NombresDeLasTablas {
+  explicit NombresDeLasTablas(TablasDelPlanificador& tablas)
+      : materias(tablas.nomAsg, "COD", "NOMBRE"),
+        grupos(tablas.grupos, "ABREV", "DESCRIP"),
+        profesores(tablas.profesores, "ABREV", "NOMBRE") {}
+  Nombres materias, grupos, profesores;
+};
+
 }  // namespace vestran

@@ -128,13 +128,13 @@ DocumentoLeido leerParaExportar(const std::filesystem::path& archivo, std::strin
 }
 
 ExtendedDocument leerParaAmpliar(const std::filesystem::path& archivo, std::string_view hijo,
-                                 std::string_view nadaHecho, std::string_view recogidos,
-                                 std::span<const std::string_view> hijosRecogidos) {
+                                 std::string_view nadaHecho,
+                                 std::span<const ExtendedDocument::Collection> recogidos) {
   return leer<ExtendedDocument>(
       archivo, nadaHecho,
       [&] {
         return ExtendedDocument::parse(os::readWholeFile(archivo, Document::kLargestDocument), hijo,
-                                       recogidos, hijosRecogidos);
+                                       recogidos);
       },
       [](const ExtendedDocument& d) { return d.rootName(); });
 }

@@ -57,10 +57,9 @@ DocumentoLeido leerParaExportar(const std::filesystem::path& archivo, std::strin
 
 // The same for a document that gets new elements at the end of its root and of the
 // root's first child named `hijo` (see ExtendedDocument), with the same checks and
-// messages; of the elements `recogidos` reaches, the first attribute and the texts of the
-// first children named `hijosRecogidos` are kept.
+// messages; what each of `recogidos` asks for is kept.
 ExtendedDocument leerParaAmpliar(const std::filesystem::path& archivo, std::string_view hijo,
-                                 std::string_view nadaHecho, std::string_view recogidos = {},
-                                 std::span<const std::string_view> hijosRecogidos = {});
+                                 std::string_view nadaHecho,
+                                 std::span<const ExtendedDocument::Collection> recogidos = {});
 
 }  // namespace vestran

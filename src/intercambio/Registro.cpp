@@ -157,13 +157,24 @@ std::string textoDelRegistro(const RegistroDeTablas& r) {
     escribirLinea(texto, "filas", tabla + " " + std::to_string(filas));
   }
   if (r.restauradas) escribirLinea(texto, "restauradas", instanteEnUtc(*r.restauradas));
+  if (r.solucionCaducada) {
+    escribirLinea(texto, "solucion-caducada-tamano", std::to_string(r.solucionCaducada->tamano));
+    escribirLinea(texto, kClaveSolucionCaducada, hex(r.solucionCaducada->valor));
+    for (const std::string& c : r.codigosCambiados) escribirLinea(texto, "codigo-cambiado", c);
+  }
   return texto;
 }
 
 std::optional<RegistroDeTablas> registroDelTexto(std::string_view texto) {
   // The keys that stand once in a record; marco, nombreDelMarco and filas repeat.
-  static constexpr std::string_view kUnicas[] = {"exportadas", "restauradas", "version",
-                                                 "documento",  "tamano",      kClaveHuella};
+  static constexpr std::string_view kUnicas[] = {"exportadas",
+                                                 "restauradas",
+                                                 "version",
+                                                 "documento",
+                                                 "tamano",
+                                                 kClaveHuella,
+                                                 "solucion-caducada-tamano",
+                                                 kClaveSolucionCaducada};
   std::vector<std::pair<std::string_view, std::string>> valores;
   for (std::string_view linea : lineas(texto)) {
     const std::size_t igual = linea.find('=');
@@ -176,8 +187,7 @@ std::optional<RegistroDeTablas> registroDelTexto(std::string_view texto) {
                          [&](const auto& v) { return v.first == clave; }) > 1;
   };
   RegistroDeTablas r;
-  std::optional<std::uint64_t> tamano;
-  std::optional<std::uint64_t> huella;
+  std::optional<std::uint64_t> tamano, huella, tamanoCaducada, huellaCaducada;
   const auto numero = [](const std::string& v, int base) -> std::optional<std::uint64_t> {
     std::uint64_t n = 0;
     const auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), n, base);
@@ -205,6 +215,12 @@ std::optional<RegistroDeTablas> registroDelTexto(std::string_view texto) {
       r.marcos.push_back({valor, {}});
     } else if (clave == "nombreDelMarco" && !r.marcos.empty()) {
       r.marcos.back().nombre = valor;
+    } else if (clave == "solucion-caducada-tamano") {
+      tamanoCaducada = numero(valor, 10);
+    } else if (clave == kClaveSolucionCaducada) {
+      huellaCaducada = numero(valor, 16);
+    } else if (clave == "codigo-cambiado") {
+      r.codigosCambiados.push_back(valor);
     } else if (clave == "filas") {
       const std::size_t espacio = valor.rfind(' ');
       if (espacio == std::string::npos) continue;
@@ -214,6 +230,11 @@ std::optional<RegistroDeTablas> registroDelTexto(std::string_view texto) {
     }
   }
   if (tamano && huella) r.huella = Huella{*tamano, *huella};
+  if (tamanoCaducada && huellaCaducada) {
+    r.solucionCaducada = Huella{*tamanoCaducada, *huellaCaducada};
+  } else {
+    r.codigosCambiados.clear();
+  }
   return r;
 }
 

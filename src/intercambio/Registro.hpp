@@ -49,6 +49,7 @@ class Plegado {
 // The record's key of the fingerprint, naming its algorithm: a record of another
 // algorithm's is not read as this one's.
 inline constexpr std::string_view kClaveHuella = "huella-xxh64";
+inline constexpr std::string_view kClaveSolucionCaducada = "solucion-caducada-huella-xxh64";
 
 // The file's; nullopt when it cannot be read.
 std::optional<Huella> huellaDeArchivo(const std::filesystem::path& archivo);
@@ -68,6 +69,12 @@ struct RegistroDeTablas {
   std::vector<std::pair<std::string, std::size_t>> filas;  // table, rows
   // When a restore put them back in place; none when they are there since their export.
   std::optional<Instante> restauradas;
+  // The planner's solution the export found beside the tables it replaced, when it changed
+  // what that solution's codes name: its fingerprint (whatever its name or times, that
+  // solution is not of these tables) and those codes, in words ("ASIGNOMT «Educación»: era
+  // «Educación Física», ahora «Educación Plástica»").
+  std::optional<Huella> solucionCaducada;
+  std::vector<std::string> codigosCambiados;
 
   // When the set last took its place: the restore, or else the export.
   std::optional<Instante> colocadas() const { return restauradas ? restauradas : exportadas; }

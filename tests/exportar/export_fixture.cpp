@@ -1,5 +1,7 @@
 #include "exportar/export_fixture.hpp"
 
+#include "intercambio/ConjuntoDeTablas.hpp"
+
 #include "store/table/table.hpp"
 
 namespace vestran::test {
@@ -55,7 +57,7 @@ std::map<std::string, std::string> ExportFixture::files() const {
 
 std::vector<std::string> exportedTableFiles() {
   std::vector<std::string> files;
-  for (std::string_view t : tablasExportadas()) files.push_back(std::string(t) + ".DBF");
+  for (std::string_view t : nombresDelConjunto()) files.push_back(std::string(t) + ".DBF");
   return files;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "exportar/export_fixture.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "store/errors.hpp"
 
 #ifndef _WIN32
@@ -31,10 +32,10 @@ TEST(ExportRun, WritesTheSixTablesInOrderAndCountsTheirRows) {
   const auto r = f.exportar(kDocumento);
   const char* const enOrden[] = {"ASIGNOMT", "PROFT", "AULAT", "DIASHORAST", "GRUPOST", "ASIGT"};
   ASSERT_EQ(r.tablas.size(), 6u);
-  ASSERT_EQ(tablasExportadas().size(), 6u);
+  ASSERT_EQ(nombresDelConjunto().size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(r.tablas[i].tabla, enOrden[i]);
-    EXPECT_EQ(tablasExportadas()[i], enOrden[i]);
+    EXPECT_EQ(nombresDelConjunto()[i], enOrden[i]);
   }
   for (const auto& t : r.tablas) EXPECT_EQ(t.filas, 1u) << t.tabla;
   EXPECT_TRUE(r.informe.vacio());

@@ -209,9 +209,9 @@ TEST(Horario, ClashesAndLessonsTheDocumentCannotPlaceAreMarked) {
   EXPECT_NE(celdas(h, Vista::profesores, "JGL")[0].find(" !"), std::string::npos);
 }
 
-// The sessions whose lessons are not the hours they ask for, named in each group's,
-// teacher's and room's list: too few, none, too many, and a second session of one
-// identifier, which no lesson can name.
+// The sessions whose lessons are not the hours they ask for, named in each group's and
+// teacher's list (a room asks for no hours): too few, none, too many, and a second
+// session of one identifier, which no lesson can name.
 TEST(Horario, TheSessionsThatMissTheirHoursAreNamedForEachGroupTeacherAndRoom) {
   std::string documento =
       resultado(tramo(0, 1, "M", "id=\"A1\"", "10") + tramo(0, 1, "T", "id=\"A2\"", "12") +
@@ -238,9 +238,12 @@ TEST(Horario, TheSessionsThatMissTheirHoursAreNamedForEachGroupTeacherAndRoom) {
     const char* nombre;
     std::vector<std::string> esperadas;
   } casos[] = {
-      {Vista::grupos, "1A", {musica, ingles}},      {Vista::grupos, "2B", {dibujo, latin}},
-      {Vista::profesores, "JGL", {musica, dibujo}}, {Vista::profesores, "PRR", {ingles, latin}},
-      {Vista::aulas, "A1", {musica, dibujo}},       {Vista::aulas, "A2", {dibujo}},
+      {Vista::grupos, "1A", {musica, ingles}},
+      {Vista::grupos, "2B", {dibujo, latin}},
+      {Vista::profesores, "JGL", {musica, dibujo}},
+      {Vista::profesores, "PRR", {ingles, latin}},
+      {Vista::aulas, "A1", {}},
+      {Vista::aulas, "A2", {}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -248,28 +251,63 @@ TEST(Horario, TheSessionsThatMissTheirHoursAreNamedForEachGroupTeacherAndRoom) {
   }
 }
 
-// Sessions of one subject, group and teacher are one: their lessons all under the first
-// (as the result names them) are no session missing its hours, as long as they add up.
-TEST(Horario, SessionsOfOneSubjectGroupAndTeacherCountTogether) {
+// Twin sessions (one subject, group and teacher) each count their own lessons, as the
+// import writes them; a result of an earlier version, which wrote them all as the first,
+// is right when together they are the hours asked for. A teacher's two subjects in one
+// group are no twins: one over and one under its hours are both named.
+TEST(Horario, TwinSessionsEachCountTheirOwnLessons) {
   const auto con = [](const std::string& tramos) {
     std::string documento = resultado(tramos);
     documento.insert(documento.find("</sesionesLectivas>"),
                      "<sesion id=\"14\"><materia>Música</materia><profesor>JGL</profesor>"
                      "<grupo>1A</grupo><distribucionSemanal><distribucionVariable><numSesiones>1"
+                     "</numSesiones></distribucionVariable></distribucionSemanal></sesion>"
+                     "<sesion id=\"15\"><materia>Dibujo</materia><profesor>JGL</profesor>"
+                     "<grupo>1A</grupo><distribucionSemanal><distribucionVariable><numSesiones>1"
                      "</numSesiones></distribucionVariable></distribucionSemanal></sesion>");
     return Horario::deDocumento(CompactDocument::parse(documento), "centro.xml");
   };
-  const std::string tres = tramo(0, 1, "M", "id=\"A1\"", "10") +
-                           tramo(0, 2, "M", "id=\"A1\"", "10") +
-                           tramo(1, 1, "M", "id=\"A1\"", "10");
+  const auto musica = [](const char* sesion, int dia, int hora) {
+    return tramo(dia, hora, "M", "id=\"A1\"", sesion);
+  };
+  // The other sessions with their hours; Dibujo (15) given its lesson where asked.
   const std::string otras =
       tramo(1, 2, "M", "id=\"A2\"", "11", "PRR") + tramo(0, 1, "T", "id=\"A2\"", "12");
-  const Horario completo = con(tres + otras);
-  EXPECT_TRUE(completo.sesionesDescuadradas().empty());
-  const Horario sobra = con(tres + otras + tramo(1, 1, "M", "id=\"A2\"", "14"));
-  ASSERT_EQ(sobra.sesionesDescuadradas().size(), 1u);
-  EXPECT_EQ(sobra.enPalabras(sobra.sesionesDescuadradas()[0]),
-            "Música, 1A, García López, Juana: 4 de 3 horas");
+  const std::string dibujo = tramo(2, 1, "M", "", "15");
+  struct Caso {
+    const char* nombre;
+    std::string tramos;
+    std::vector<std::string> descuadradas;
+  } casos[] = {
+      {"each twin its own hours",
+       musica("10", 0, 1) + musica("10", 0, 2) + musica("14", 1, 1) + dibujo,
+       {}},
+      {"all on the first, as an earlier version wrote them",
+       musica("10", 0, 1) + musica("10", 0, 2) + musica("10", 1, 1) + dibujo,
+       {}},
+      {"one too many on the first",
+       musica("10", 0, 1) + musica("10", 0, 2) + musica("10", 1, 1) + musica("14", 1, 2) + dibujo,
+       {"Música, 1A, García López, Juana: 3 de 2 horas"}},
+      {"the second twin without its lesson",
+       musica("10", 0, 1) + musica("10", 0, 2) + dibujo,
+       {"Música, 1A, García López, Juana: 0 de 1 hora"}},
+      // Counted together with Dibujo, Música's four lessons would make up the three
+      // sessions' hours, all on the first.
+      {"two subjects of the teacher, one over and one under",
+       musica("10", 0, 1) + musica("10", 0, 2) + musica("10", 1, 1) + musica("10", 1, 2),
+       {"Música, 1A, García López, Juana: 4 de 2 horas",
+        "Música, 1A, García López, Juana: 0 de 1 hora",
+        "Dibujo, 1A, García López, Juana: 0 de 1 hora"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const Horario h = con(c.tramos + otras);
+    std::vector<std::string> nombradas;
+    for (const SesionDescuadrada& d : h.sesionesDescuadradas()) {
+      nombradas.push_back(h.enPalabras(d));
+    }
+    EXPECT_EQ(nombradas, c.descuadradas);
+  }
 }
 
 // A document without lessons (the exchange document chosen instead of its result) says

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -128,6 +129,8 @@ TEST_F(Coherencia, EverySolutionThatDoesNotBelongWritesNothingAndEveryOneThatDoe
     const char* nombre;
     std::function<void(Coherencia&)> preparar;
     std::string rechazo;  // empty: it is these tables' solution
+    // With the record, when it says more: the export that made the tables knew it.
+    std::string rechazoConRegistro = {};
   } soluciones[] = {
       {"of the tables in place, after another export",
        [&](Coherencia& t) {
@@ -150,7 +153,8 @@ TEST_F(Coherencia, EverySolutionThatDoesNotBelongWritesNothingAndEveryOneThatDoe
          t.resolver(t.planificador());
          t.exportar(centro, t.planificador());
        },
-       "sino de las anteriores, que vestran guarda para restaurarlas"},
+       "sino de las anteriores, que vestran guarda para restaurarlas",
+       "esa exportación cambió lo que nombran algunos de sus códigos: ASIGNOMT «Educación»"},
       {"of the earlier set: solved, then the other restored",
        [&](Coherencia& t) {
          t.exportar(centro, t.planificador());
@@ -210,7 +214,10 @@ TEST_F(Coherencia, EverySolutionThatDoesNotBelongWritesNothingAndEveryOneThatDoe
         }
         const fs::path resultado = archivoResultado(d.archivo);
         fs::remove(resultado);
-        const std::string rechazo = !s.rechazo.empty() ? s.rechazo : d.rechazo;
+        const std::string rechazo = conRegistro && !s.rechazoConRegistro.empty()
+                                        ? s.rechazoConRegistro
+                                    : !s.rechazo.empty() ? s.rechazo
+                                                         : d.rechazo;
         try {
           const ResultadoImportacion r = importar({d.archivo, planificador()});
           EXPECT_TRUE(rechazo.empty()) << "written";
@@ -268,6 +275,8 @@ TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
     const char* nombre;
     std::function<void()> preparar;  // leaves the tables of `centro` in place
     bool escrita;
+    // Why not: the times, or the record of the export that made the tables stale.
+    const char* porQue = "se escribió antes de que estas ocuparan su lugar";
   } casos[] = {
       {"solved, re-exported the other way round, then put back",
        [&] {
@@ -303,7 +312,7 @@ TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
          fechar(planificador(), hace(1));
          fs::last_write_time(planificador() / "vestran-registro.txt", hace(1));
        },
-       false},
+       false, "esa exportación cambió lo que nombran algunos de sus códigos"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -316,9 +325,7 @@ TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
       EXPECT_TRUE(resumir(r).avisos.empty()) << resumir(r).avisos.front();
     } catch (const ImportacionIncoherente& e) {
       EXPECT_FALSE(c.escrita) << e.what();
-      EXPECT_NE(std::string(e.what()).find("se escribió antes de que estas ocuparan su lugar"),
-                std::string::npos)
-          << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.porQue), std::string::npos) << e.what();
     }
   }
 }
@@ -365,52 +372,76 @@ TEST_F(Coherencia, ARestoreSaysWhenTheSolutionIsOfTheTablesItTakesAway) {
   }
 }
 
-// How lessons fit a set of tables, case by case, without any file.
-TEST(Encaje, LessonsFitTheirSessionsHoursTheOnesWithoutATeacherAndNoOthers) {
+// Where each lesson goes among a set's sessions, case by case, without any file: the rows
+// of its subject, group and teacher in table order, each up to its hours; the rows without
+// a teacher for every lesson of its subject and group whose teacher has no row, in the
+// solution's order.
+TEST(Encaje, EachLessonGoesToASessionWithRoomForIt) {
   using Fila = std::tuple<const char*, const char*, const char*, std::optional<std::int64_t>>;
-  const auto encaje = [](const std::vector<TernaDeLaSolucion>& ternas,
-                         const std::vector<Fila>& filas) {
-    Encaje e(ternas);
-    std::size_t numero = 1;
-    for (const auto& [a, g, p, h] : filas) e.fila(numero++, a, g, p, h);
-    return e;
+  const TernaDeLaSolucion jgl{"MAT", "1A", "JGL"};
+  const TernaDeLaSolucion prr{"MAT", "1A", "PRR"};
+  const TernaDeLaSolucion nadie{"MAT", "1A", ""};
+  struct Caso {
+    const char* nombre;
+    std::vector<TernaDeLaSolucion> ternas;
+    std::vector<Fila> filas;
+    std::vector<std::uint32_t> lecciones;  // each lesson's terna, in the solution's order
+    std::vector<std::uint32_t> sesiones;   // the row each goes to; 0 for none
+  } casos[] = {
+      {"exactly its hours",
+       {jgl},
+       {{"MAT", "1A", "JGL", 2}, {"MAT", "1A", "JGL", 1}},
+       {0, 0, 0},
+       {1, 1, 2}},
+      {"one past its hours", {jgl}, {{"MAT", "1A", "JGL", 3}}, {0, 0, 0, 0}, {1, 1, 1, 0}},
+      {"twin sessions of 4 and 2 hours, placed 6 times",
+       {jgl},
+       {{"MAT", "1A", "JGL", 4}, {"MAT", "1A", "JGL", 2}},
+       {0, 0, 0, 0, 0, 0},
+       {1, 1, 1, 1, 2, 2}},
+      {"a session that does not say its hours takes the rest",
+       {jgl},
+       {{"MAT", "1A", "JGL", std::nullopt}, {"MAT", "1A", "JGL", 2}},
+       {0, 0, 0, 0},
+       {1, 1, 1, 1}},
+      {"a session without a teacher serves lessons with and without one, in order",
+       {jgl, nadie},
+       {{"MAT", "1A", "ZZZ", 9}, {"MAT", "1A", "", 3}},
+       {0, 1, 0, 1},
+       {2, 2, 2, 0}},
+      {"and two of them, the second without a limit",
+       {jgl, prr},
+       {{"MAT", "1A", "", 3}, {"MAT", "1A", "", std::nullopt}},
+       {0, 1, 0, 1, 1},
+       {1, 1, 1, 2, 2}},
+      {"a teacher with a session of their own keeps to it",
+       {jgl, prr},
+       {{"MAT", "1A", "JGL", 1}, {"MAT", "1A", "", 5}},
+       {0, 0, 1},
+       {1, 0, 2}},
+      {"another teacher's session takes none", {jgl}, {{"MAT", "1A", "ZZZ", 9}}, {0}, {0}},
+      {"letter case counts, as the planner's searches", {jgl}, {{"mat", "1A", "JGL", 9}}, {0}, {0}},
   };
-  const auto mat = [](std::size_t n) { return TernaDeLaSolucion{"MAT", "1A", "JGL", n}; };
-  const auto otro = [](std::size_t n) { return TernaDeLaSolucion{"MAT", "1A", "PRR", n}; };
-  {
-    // Exactly its hours, then one more.
-    const Encaje e = encaje({mat(3)}, {{"MAT", "1A", "JGL", 2}, {"MAT", "1A", "JGL", 1}});
-    EXPECT_EQ(e.sesion(0), 1u);
-    EXPECT_EQ(e.sobranEnTotal(), 0u);
-    EXPECT_EQ(encaje({mat(4)}, {{"MAT", "1A", "JGL", 3}}).sobran(0), 1u);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Encaje e(c.ternas);
+    std::size_t numero = 1;
+    for (const auto& [a, g, p, h] : c.filas) e.fila(numero++, a, g, p, h);
+    const Reparto r = e.repartir(c.lecciones);
+    EXPECT_EQ(r.fila, c.sesiones);
+    EXPECT_EQ(r.sobranEnTotal,
+              static_cast<std::size_t>(std::count(c.sesiones.begin(), c.sesiones.end(), 0u)));
   }
   {
-    // A row without a teacher takes the lessons of its subject and group that have no row
-    // of their own, shared in order; a row with another teacher takes none of them.
-    const Encaje e =
-        encaje({mat(2), otro(2)},
-               {{"MAT", "1A", "ZZZ", 9}, {"MAT", "1A", "", 3}, {"MAT", "1A", "", std::nullopt}});
-    EXPECT_EQ(e.sesion(0), 2u);
-    EXPECT_EQ(e.sobranEnTotal(), 0u);  // the row that does not say its hours sets no limit
-    const Encaje justo = encaje({mat(2), otro(2)}, {{"MAT", "1A", "", 3}});
-    EXPECT_EQ(justo.sobran(0), 0u);
-    EXPECT_EQ(justo.sobran(1), 1u);
-    EXPECT_EQ(encaje({mat(1)}, {{"MAT", "1A", "ZZZ", 9}}).sobran(0), 1u);
-  }
-  {
-    // Letter case counts, as the planner's searches count it; a terna of no session.
-    const Encaje e = encaje({mat(1)}, {{"mat", "1A", "JGL", 9}});
-    EXPECT_FALSE(e.sesion(0));
-    EXPECT_EQ(e.sobran(0), 1u);
-  }
-  {
-    // The sessions with hours no lesson goes to: unknown to the solution.
-    const Encaje e = encaje({mat(0)}, {{"MAT", "1A", "JGL", 2},
-                                       {"ING", "1A", "JGL", 2},
-                                       {"ING", "1B", "", 0},
-                                       {"LEN", "1A", "", 3}});
+    // The sessions with hours no terna goes to: unknown to the solution.
+    Encaje e(std::vector<TernaDeLaSolucion>{jgl});
+    e.fila(1, "MAT", "1A", "JGL", 2);
+    e.fila(2, "ING", "1A", "JGL", 2);
+    e.fila(3, "ING", "1B", "", 0);
+    e.fila(4, "LEN", "1A", "", 3);
     EXPECT_EQ(e.sesionesSinLecciones(), 2u);
     EXPECT_EQ(e.ejemplosSinLecciones(), (std::vector<std::size_t>{2, 4}));
+    EXPECT_TRUE(e.tieneSesion(0));
   }
 }
 
@@ -452,8 +483,37 @@ TEST(Encaje, TheVerdictFromTheEvidence) {
       {{100, 1, 2, 0, 0}, Veredicto::deOtrasTablas},
       {{100, 1, std::nullopt, 0, 0}, Veredicto::deOtrasTablas},
       {{100, 0, std::nullopt, 40, 11}, Veredicto::documentoDeOtroCentro},
+      // Exactly half the sessions or rooms gone is not yet another school's; just over is.
+      {{100, 0, std::nullopt, 30, 20}, Veredicto::escribir},
+      {{100, 0, std::nullopt, 30, 21}, Veredicto::documentoDeOtroCentro},
+      {{100, 0, std::nullopt, 0, 0, 60, 30}, Veredicto::escribir},
+      {{100, 0, std::nullopt, 0, 0, 60, 31}, Veredicto::documentoDeOtroCentro},
+      {{100, 0, std::nullopt, 0, 0, 0, 0}, Veredicto::escribir},  // no lesson in a room
   };
   for (const Caso& c : casos) EXPECT_EQ(juzgar(c.pruebas), c.veredicto);
+}
+
+// When content cannot tell two sets apart, the disk's times decide, case by case.
+TEST(Encaje, TheTieBreakFromTheDisksTimes) {
+  const Momento t = Momento::clock::now();
+  const auto h = [&](int horas) { return t + std::chrono::hours(horas); };
+  struct Caso {
+    const char* nombre;
+    Tiempos tiempos;  // solution, tables in place, the set they replaced
+    Desempate desempate;
+  } casos[] = {
+      {"solved after the tables took their place", {h(3), h(2), h(1)}, Desempate::deLasDeAhora},
+      {"within the disk's two seconds of them",
+       {h(2) - std::chrono::seconds(1), h(2), h(1)},
+       Desempate::deLasDeAhora},
+      {"solved before them, after the others were made",
+       {h(2), h(3), h(1)},
+       Desempate::deLasAnteriores},
+      {"solved before both", {h(1), h(3), h(2)}, Desempate::deLasDeAhoraPorFechas},
+      {"no time of the solution", {std::nullopt, h(3), h(1)}, Desempate::deLasDeAhora},
+      {"no earlier set", {h(1), h(3), std::nullopt}, Desempate::deLasDeAhora},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(desempatar(c.tiempos), c.desempate) << c.nombre;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "store/os/whole_files.hpp"
 
 #include "store/os/detail/native_file.hpp"
+#include "store/os/paths.hpp"
+#include "store/text.hpp"
 
 namespace vestran::os {
 
@@ -30,6 +32,29 @@ Entrada entryAt(const fs::path& path) {
     default:
       return Entrada::otra;
   }
+}
+
+namespace {
+
+// The folder entry a path names (its folder resolved, its last name as it is).
+fs::path entryOf(const fs::path& p) {
+  std::error_code ec;
+  const fs::path folder = p.parent_path().empty() ? fs::current_path(ec) : p.parent_path();
+  const fs::path real = fs::canonical(folder, ec);
+  return (ec ? folder : real) / p.filename();
+}
+
+}  // namespace
+
+bool sameEntry(const fs::path& a, const fs::path& b) {
+  const fs::path x = entryOf(a);
+  const fs::path y = entryOf(b);
+#ifdef _WIN32
+  return x.parent_path() == y.parent_path() &&
+         equalsIgnoringCase(pathToUtf8(x.filename()), pathToUtf8(y.filename()));
+#else
+  return x == y;
+#endif
 }
 
 fs::path followLinks(const fs::path& path) {

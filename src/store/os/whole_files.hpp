@@ -16,6 +16,10 @@ namespace vestran::os {
 // What stands at `path`, a link itself rather than what it points to.
 Entrada entryAt(const std::filesystem::path& path);
 
+// Whether `a` and `b` name the same entry of one folder: the folder resolved through links,
+// the last name as it is (letter case aside on Windows, whose names ignore it).
+bool sameEntry(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Where a chain of symbolic links finally leads; the path itself when it is no link.
 // Throws FileError for a loop.
 std::filesystem::path followLinks(const std::filesystem::path& path);

@@ -139,17 +139,20 @@ ExtendedDocument& ExtendedDocument::operator=(ExtendedDocument&&) noexcept = def
 ExtendedDocument::~ExtendedDocument() = default;
 
 ExtendedDocument ExtendedDocument::parse(std::string bytes, std::string_view childName,
-                                         std::string_view collected,
-                                         std::span<const std::string_view> children) {
+                                         std::span<const Collection> collections) {
   ExtendedDocument d;
   d.input_ = std::move(bytes);
-  std::vector<std::string_view> path;
-  for (std::string_view rest = collected; !rest.empty();) {
-    const std::size_t slash = rest.find('/');
-    if (slash > 0) path.push_back(rest.substr(0, slash));
-    rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+  std::vector<detail::ScanCollection> asked;
+  for (const Collection& c : collections) {
+    detail::ScanCollection& a = asked.emplace_back();
+    a.children = c.children;
+    for (std::string_view rest = c.path; !rest.empty();) {
+      const std::size_t slash = rest.find('/');
+      if (slash > 0) a.path.push_back(rest.substr(0, slash));
+      rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+    }
   }
-  detail::DocumentScan scan = detail::scanDocument(d.input_, childName, path, children);
+  detail::DocumentScan scan = detail::scanDocument(d.input_, childName, asked);
   if (scan.problem) {
     d.problem_ = scan.problem;
     return d;
@@ -167,14 +170,17 @@ ExtendedDocument ExtendedDocument::parse(std::string bytes, std::string_view chi
   detail::Encoder encoder(d.encoding_, where && detail::usesCrlf(d.input_, *units));
   // What the tree gives of the collected elements, entities expanded.
   const auto collectFrom = [&](const Document& tree) {
-    d.collected_ = CollectedValues(children.size());
-    for (const Element& e : tree.select(collected)) {
-      d.collected_.addElement();
-      if (auto a = e.firstAttribute()) d.collected_.setFirstAttribute(a->value);
-      for (std::size_t k = 0; k < children.size(); ++k) {
-        if (const Element c = e.child(children[k])) d.collected_.appendToChild(k, c.text());
+    for (std::size_t k = 0; k < collections.size(); ++k) {
+      const std::span<const std::string_view> children = collections[k].children;
+      CollectedValues& values = d.collected_[k] = CollectedValues(children.size());
+      for (const Element& e : tree.select(collections[k].path)) {
+        values.addElement();
+        if (auto a = e.firstAttribute()) values.setFirstAttribute(a->value);
+        for (std::size_t c = 0; c < children.size(); ++c) {
+          if (const Element child = e.child(children[c])) values.appendToChild(c, child.text());
+        }
+        values.finishElement();
       }
-      d.collected_.finishElement();
     }
   };
   if (!where || !encoder.usable()) {
@@ -185,7 +191,7 @@ ExtendedDocument ExtendedDocument::parse(std::string bytes, std::string_view chi
       return d;
     }
     d.treeChild_ = tree.root().child(childName);
-    if (!collected.empty()) collectFrom(tree);
+    if (!collections.empty()) collectFrom(tree);
     d.tree_ = std::move(tree);
     return d;
   }

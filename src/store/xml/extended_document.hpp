@@ -37,14 +37,19 @@ class ExtendedDocument {
   ExtendedDocument& operator=(ExtendedDocument&&) noexcept;
   ~ExtendedDocument();
 
+  // What to keep of the elements an absolute path reaches (such as
+  // "/datosGHC/sesionesLectivas/sesion"): the first attribute, and the texts of the first
+  // children named `children`.
+  struct Collection {
+    std::string_view path;
+    std::span<const std::string_view> children{};
+  };
+
   // Parses the bytes, outlining the root's first child element named `childName`, and
-  // keeping of every element the absolute path `collected` reaches (such as
-  // "/datosGHC/sesionesLectivas/sesion") its first attribute and the texts of its first
-  // children named `children`. Never throws for a bad document: one that cannot be parsed
-  // is empty, and problem() says why in the same words as Document's.
+  // keeping what each of `collections` asks for. Never throws for a bad document: one that
+  // cannot be parsed is empty, and problem() says why in the same words as Document's.
   static ExtendedDocument parse(std::string bytes, std::string_view childName,
-                                std::string_view collected = {},
-                                std::span<const std::string_view> children = {});
+                                std::span<const Collection> collections = {});
 
   bool empty() const;
   const std::optional<LoadProblem>& problem() const;
@@ -56,10 +61,12 @@ class ExtendedDocument {
   const Outline* child() const;
   // The document's own bytes, as read.
   std::string_view sourceBytes() const { return input_; }
-  // What was kept of the elements of the collected path, in document order.
-  const CollectedValues& collected() const { return collected_; }
+  // What was kept of the elements of the k-th collection, in document order.
+  const CollectedValues& collected(std::size_t k) const { return collected_[k]; }
   // The same, handed over: the document keeps it no more.
-  CollectedValues takeCollected() { return std::exchange(collected_, CollectedValues()); }
+  CollectedValues takeCollected(std::size_t k) {
+    return std::exchange(collected_[k], CollectedValues());
+  }
 
   // Handles that take new content: what is appended to them goes before the end tag of
   // the root and of that child (an empty handle when there is none). They hold none of the
@@ -94,7 +101,7 @@ class ExtendedDocument {
   std::string rootName_;
   std::string encoding_;
   std::optional<Outline> child_;
-  CollectedValues collected_;
+  std::vector<CollectedValues> collected_;
   // Splicing the input: the elements that grow, in a scratch document of their own.
   std::unique_ptr<Growth> growth_;
   // Otherwise the whole tree, and the child it had before anything was appended.

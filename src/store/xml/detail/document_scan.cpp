@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "store/xml/detail/entity_text.hpp"
 #include "store/xml/detail/parse_guard.hpp"
 
 namespace vestran::detail {
@@ -19,9 +20,13 @@ std::string_view text(const xmlChar* s) {
 // Follows the parse's SAX events of the document itself.
 class Scanner {
  public:
-  Scanner(DocumentScan& scan, std::string_view childName, std::span<const std::string_view> path,
-          std::span<const std::string_view> children)
-      : scan_(scan), childName_(childName), path_(path), children_(children) {}
+  Scanner(DocumentScan& scan, std::string_view childName,
+          std::span<const ScanCollection> collections)
+      : scan_(scan), childName_(childName) {
+    for (std::size_t k = 0; k < collections.size(); ++k) {
+      following_.push_back({collections[k].path, collections[k].children, &scan.collected[k]});
+    }
+  }
 
   static void install(xmlSAXHandler& sax) {
     sax.startElementNs = &Scanner::onStart;
@@ -35,6 +40,17 @@ class Scanner {
   }
 
  private:
+  // How far the open elements follow one collection's path, and what it is collecting.
+  struct Following {
+    std::vector<std::string_view> path;
+    std::span<const std::string_view> children;
+    CollectedValues* values;
+    std::vector<bool> seen{};                 // of the element collected, its children taken
+    std::optional<std::size_t> collecting{};  // the child whose text is being collected
+    int collectingDepth = 0;
+    int onPath = 0;  // how many of the open elements, from the root, follow the path
+  };
+
   static Scanner* of(void* context) {
     return static_cast<Scanner*>(ParseGuard::listenerOf(context));
   }
@@ -44,8 +60,10 @@ class Scanner {
                       int attributeCount, int, const xmlChar** attributes) {
     Scanner* s = of(context);
     if (!s) return;
-    s->collectChild(text(localName));
-    s->followPath(text(localName), attributeCount, attributes);
+    for (Following& f : s->following_) {
+      s->collectChild(f, text(localName));
+      s->followPath(f, text(localName), attributeCount, attributes);
+    }
     // The default namespace this element declares, if it declares one.
     std::optional<std::string_view> declared;
     for (int k = 0; k < namespaceCount; ++k) {
@@ -74,13 +92,15 @@ class Scanner {
     Scanner* s = of(context);
     if (!s) return;
     --s->depth_;
-    if (s->collecting_ && s->depth_ == s->collectingDepth_) s->collecting_.reset();
-    if (s->depth_ < s->onPath_) {
-      // The element at the end of the path closes: its texts are complete.
-      if (s->onPath_ == static_cast<int>(s->path_.size()) && !s->children_.empty()) {
-        s->scan_.collected.finishElement();
+    for (Following& f : s->following_) {
+      if (f.collecting && s->depth_ == f.collectingDepth) f.collecting.reset();
+      if (s->depth_ < f.onPath) {
+        // The element at the end of the path closes: its texts are complete.
+        if (f.onPath == static_cast<int>(f.path.size()) && !f.children.empty()) {
+          f.values->finishElement();
+        }
+        f.onPath = s->depth_;
       }
-      s->onPath_ = s->depth_;
     }
     if (s->depth_ == 1) s->inChild_ = false;
   }
@@ -88,18 +108,32 @@ class Scanner {
   static void onContent(void* context, const xmlChar* bytes, int length) {
     noteContent(context);
     Scanner* s = of(context);
-    if (s && s->collecting_) {
-      s->scan_.collected.appendToChild(
-          *s->collecting_,
-          std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
+    if (!s) return;
+    for (Following& f : s->following_) {
+      if (f.collecting) {
+        f.values->appendToChild(*f.collecting,
+                                std::string_view(reinterpret_cast<const char*>(bytes),
+                                                 static_cast<std::size_t>(length)));
+      }
     }
   }
   static void onComment(void* context, const xmlChar*) { noteContent(context); }
   static void onInstruction(void* context, const xmlChar*, const xmlChar*) { noteContent(context); }
-  static void onReference(void* context, const xmlChar*) {
+  // A reference to an entity of the document's own in a collected text: the text it
+  // stands for, where it is only text; else the collections are made from the tree.
+  static void onReference(void* context, const xmlChar* name) {
     noteContent(context);
     Scanner* s = of(context);
-    if (s && s->collecting_) s->scan_.collectionNeedsTree = true;
+    if (!s) return;
+    for (Following& f : s->following_) {
+      if (!f.collecting) continue;
+      std::string text;
+      if (appendEntityText(static_cast<xmlParserCtxtPtr>(context)->myDoc, name, text)) {
+        f.values->appendToChild(*f.collecting, text);
+      } else {
+        s->scan_.collectionNeedsTree = true;
+      }
+    }
   }
 
   static void noteContent(void* context) {
@@ -113,36 +147,37 @@ class Scanner {
     e.line = line;
   }
 
-  // Keeps how much of the asked path the open elements follow, and the first attribute
-  // of an element at its end. Attributes come as five pointers each: local name, prefix,
-  // namespace, and the value's start and end.
-  void followPath(std::string_view name, int attributeCount, const xmlChar** attributes) {
-    if (onPath_ != depth_ || depth_ >= static_cast<int>(path_.size()) || path_[depth_] != name) {
+  // Keeps how much of a collection's path the open elements follow, and the first
+  // attribute of an element at its end. Attributes come as five pointers each: local name,
+  // prefix, namespace, and the value's start and end.
+  void followPath(Following& f, std::string_view name, int attributeCount,
+                  const xmlChar** attributes) const {
+    if (f.onPath != depth_ || depth_ >= static_cast<int>(f.path.size()) || f.path[depth_] != name) {
       return;
     }
-    onPath_ = depth_ + 1;
-    if (onPath_ != static_cast<int>(path_.size())) return;
-    scan_.collected.addElement();
-    seen_.assign(children_.size(), false);
+    f.onPath = depth_ + 1;
+    if (f.onPath != static_cast<int>(f.path.size())) return;
+    f.values->addElement();
+    f.seen.assign(f.children.size(), false);
     if (attributeCount > 0) {
-      scan_.collected.setFirstAttribute(
+      f.values->setFirstAttribute(
           std::string_view(reinterpret_cast<const char*>(attributes[3]),
                            static_cast<std::size_t>(attributes[4] - attributes[3])));
     }
   }
 
-  // A child of the element at the end of the path whose text is asked for: its first of
+  // A child of the element at the end of a path whose text is asked for: its first of
   // each name is collected, with every text below it.
-  void collectChild(std::string_view name) {
-    if (collecting_ || onPath_ != static_cast<int>(path_.size()) ||
-        depth_ != static_cast<int>(path_.size())) {
+  void collectChild(Following& f, std::string_view name) const {
+    if (f.collecting || f.onPath != static_cast<int>(f.path.size()) ||
+        depth_ != static_cast<int>(f.path.size())) {
       return;
     }
-    for (std::size_t k = 0; k < children_.size(); ++k) {
-      if (children_[k] == name && !seen_[k]) {
-        seen_[k] = true;
-        collecting_ = k;
-        collectingDepth_ = depth_;
+    for (std::size_t k = 0; k < f.children.size(); ++k) {
+      if (f.children[k] == name && !f.seen[k]) {
+        f.seen[k] = true;
+        f.collecting = k;
+        f.collectingDepth = depth_;
         return;
       }
     }
@@ -162,13 +197,8 @@ class Scanner {
 
   DocumentScan& scan_;
   std::string_view childName_;
-  std::span<const std::string_view> path_;
-  std::span<const std::string_view> children_;
-  std::vector<bool> seen_;                 // of the element collected, its children taken
-  std::optional<std::size_t> collecting_;  // the child whose text is being collected
-  int collectingDepth_ = 0;
+  std::vector<Following> following_;
   int depth_ = 0;
-  int onPath_ = 0;  // how many of the open elements, from the root, follow the path
   std::size_t rootChildren_ = 0;
   bool inChild_ = false;
 };
@@ -176,12 +206,11 @@ class Scanner {
 }  // namespace
 
 DocumentScan scanDocument(std::string_view bytes, std::string_view childName,
-                          std::span<const std::string_view> path,
-                          std::span<const std::string_view> children) {
+                          std::span<const ScanCollection> collections) {
   DocumentScan scan;
   scan.source = SourceForm::of(bytes);
-  scan.collected = CollectedValues(children.size());
-  Scanner scanner(scan, childName, path, children);
+  for (const ScanCollection& c : collections) scan.collected.emplace_back(c.children.size());
+  Scanner scanner(scan, childName, collections);
   ParseOutcome outcome = parseGuarded(
       bytes, bytes.size(),
       [&](xmlParserCtxtPtr context, ParseGuard& guard) {
@@ -190,7 +219,7 @@ DocumentScan scanDocument(std::string_view bytes, std::string_view childName,
       },
       [&](xmlParserCtxtPtr context, int options) { return readInPieces(context, bytes, options); });
   scan.problem = std::move(outcome.problem);
-  scan.collected.shrink();
+  for (CollectedValues& c : scan.collected) c.shrink();
   if (!scan.problem && outcome.doc && outcome.doc->encoding && scan.source.encoding.empty()) {
     scan.source.encoding = reinterpret_cast<const char*>(outcome.doc->encoding);
   }

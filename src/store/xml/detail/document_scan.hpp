@@ -31,23 +31,29 @@ struct ElementOutline {
   std::vector<std::pair<std::string, std::size_t>> childElements;
 };
 
+// What a scan keeps of the elements a path reaches (local names from the root: {"a", "b",
+// "c"} for /a/b/c): the first attribute and the texts of the first children named
+// `children`.
+struct ScanCollection {
+  std::vector<std::string_view> path;
+  std::span<const std::string_view> children;
+};
+
 struct DocumentScan {
   std::optional<LoadProblem> problem;  // why the document cannot be used
   SourceForm source;
   ElementOutline root;
-  std::optional<ElementOutline> child;  // the root's first child element of the asked name
-  CollectedValues collected;
+  std::optional<ElementOutline> child;     // the root's first child element of the asked name
+  std::vector<CollectedValues> collected;  // one for each collection asked
   // A collected text holds a reference to an entity of the document's own, which the scan
-  // does not expand: the collection is to be made from the tree.
+  // does not expand: the collections are to be made from the tree.
   bool collectionNeedsTree = false;
 };
 
 // Parses the document with the tree's rules and limits (ParseGuard), keeping the outline
-// of the root and of its first child element named `childName`, and for each element that
-// `path` (local names from the root: {"a", "b", "c"} for /a/b/c) reaches its first
-// attribute and the texts of its first children named `children`.
+// of the root and of its first child element named `childName`, and what each of
+// `collections` asks for.
 DocumentScan scanDocument(std::string_view bytes, std::string_view childName,
-                          std::span<const std::string_view> path = {},
-                          std::span<const std::string_view> children = {});
+                          std::span<const ScanCollection> collections = {});
 
 }  // namespace vestran::detail
