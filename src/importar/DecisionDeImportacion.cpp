@@ -148,9 +148,9 @@ void notarSesionesSinClases(Decision& d, const Encaje& encaje, Table& asig, cons
   const auto tablas = hechas(carpeta);
   d.sinClasesEnRojo = solucion && tablas && *solucion + kMargenDeTiempo < *tablas;
   if (!d.sinClasesEnRojo) {
-    d.notas.push_back(plural(d.sesionesSinClases, "sesión de ASIGT no tiene",
-                             "sesiones de ASIGT no tienen") +
-                      " ninguna clase en la solución del planificador.");
+    d.notas.push_back(
+        plural(d.sesionesSinClases, "sesión de ASIGT no tiene", "sesiones de ASIGT no tienen") +
+        " ninguna clase en la solución del planificador.");
     return;
   }
   for (const std::size_t fila : encaje.ejemplosSinLecciones()) {
@@ -165,8 +165,8 @@ void desempatarCon(Decision& d, const SolucionLeida& s, const fs::path& soluc,
                    const fs::path& carpeta) {
   const fs::path anteriores = earlierFolder(carpeta, kTablePlace);
   const auto registro = escritoEl(carpeta / os::pathFromUtf8(kArchivoRegistro));
-  const Desempate desempate = desempatar(
-      {escritoEl(soluc), registro ? registro : hechas(carpeta), hechas(anteriores)});
+  const Desempate desempate =
+      desempatar({escritoEl(soluc), registro ? registro : hechas(carpeta), hechas(anteriores)});
   if (desempate == Desempate::deLasDeAhora) return;
   std::optional<Table> asigAntes;
   try {
@@ -207,10 +207,9 @@ std::string claveDeSesion(std::string_view id) {
   }
 }
 
-Decision decidir(const SolucionLeida& s, TablasDelPlanificador& tablas,
-                 NombresDeLasTablas& nombres, const CollectedValues& sesiones,
-                 const CollectedValues& aulas, const fs::path& carpeta,
-                 const std::optional<RegistroDeTablas>& registro) {
+Decision decidir(const SolucionLeida& s, TablasDelPlanificador& tablas, NombresDeLasTablas& nombres,
+                 const CollectedValues& sesiones, const CollectedValues& aulas,
+                 const fs::path& carpeta, const std::optional<RegistroDeTablas>& registro) {
   Decision d;
   d.pruebas.colocadas = s.colocadas.size();
   if (caducada(registro, tablas.soluc.path())) {
@@ -219,7 +218,8 @@ Decision decidir(const SolucionLeida& s, TablasDelPlanificador& tablas,
   }
   Encaje ahora(ternasDe(s));
   d.reparto = repartirEn(s, ahora, tablas.asig);
-  for (std::size_t t = 0; t < s.ternas.size(); ++t) d.ternaConSesion.push_back(ahora.tieneSesion(t));
+  for (std::size_t t = 0; t < s.ternas.size(); ++t)
+    d.ternaConSesion.push_back(ahora.tieneSesion(t));
   d.pruebas.desencajadas =
       d.reparto.sobranEnTotal + s.sinMarco.total + s.sinAula.total + s.fueraDelMarco.total;
   if (d.pruebas.desencajadas > 0) {

@@ -25,9 +25,9 @@ namespace vestran {
 // Why nothing is written.
 enum class Rechazo {
   ninguno,
-  deLasAnteriores,        // the solution is of the set the last export or restore replaced
-  deOtrasTablas,          // of none of the sets vestran knows
-  documentoDeOtroCentro,  // most lessons' sessions, or rooms, are not the document's
+  deLasAnteriores,          // the solution is of the set the last export or restore replaced
+  deOtrasTablas,            // of none of the sets vestran knows
+  documentoDeOtroCentro,    // most lessons' sessions, or rooms, are not the document's
   empatadaDeLasAnteriores,  // fits both sets, and the disk's times say the earlier
   solucionCaducada,         // the export that made the tables said it made it stale
 };

@@ -14,7 +14,11 @@ namespace {
 class Piezas {
  public:
   Piezas(ClasesEnMarcado& marcado, const SolucionLeida& s, const Decision& d)
-      : m_(marcado), s_(s), d_(d), marcos_(s.marcos.size()), aulas_(s.aulas.size()),
+      : m_(marcado),
+        s_(s),
+        d_(d),
+        marcos_(s.marcos.size()),
+        aulas_(s.aulas.size()),
         profesores_(s.profesores.size()) {}
 
   ClasesEnMarcado::Pieza marco(std::uint32_t n) {

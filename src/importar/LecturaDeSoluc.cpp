@@ -55,8 +55,7 @@ class TernasVistas {
 };
 
 template <typename Valor>
-typename ValoresDeSoluc<Valor>::Visto conTexto(ValoresDeSoluc<Valor>& valores,
-                                               const Table& soluc) {
+typename ValoresDeSoluc<Valor>::Visto conTexto(ValoresDeSoluc<Valor>& valores, const Table& soluc) {
   auto visto = valores.de(soluc);
   if (visto.nuevo) visto.valor.texto = soluc.text(valores.campo());
   return visto;
@@ -155,13 +154,12 @@ SolucionLeida leerSolucion(TablasDelPlanificador& tablas,
       s.fueraDelMarco.contar({terna, marco.valor.texto, dia.value, hora.value});
     }
     if (!aula.valor.enTablas) s.sinAula.contar({terna, aula.valor.texto});
-    s.colocadas.push_back(
-        {terna, marco.numero, aula.numero, profesor.numero,
-         ClaseEnHueco{marco.numero + 1, static_cast<std::int32_t>(dia.value - 1),
-                      static_cast<std::int32_t>(hora.value),
-                      profesor.valor.texto.empty() ? 0 : profesor.numero + 1,
-                      grupo.valor.texto.empty() ? 0 : grupo.numero + 1,
-                      aula.valor.concreta ? aula.numero + 1 : 0}});
+    s.colocadas.push_back({terna, marco.numero, aula.numero, profesor.numero,
+                           ClaseEnHueco{marco.numero + 1, static_cast<std::int32_t>(dia.value - 1),
+                                        static_cast<std::int32_t>(hora.value),
+                                        profesor.valor.texto.empty() ? 0 : profesor.numero + 1,
+                                        grupo.valor.texto.empty() ? 0 : grupo.numero + 1,
+                                        aula.valor.concreta ? aula.numero + 1 : 0}});
   }
   return s;
 }

@@ -47,7 +47,7 @@ struct TernaDeSoluc {
 struct LeccionColocada {
   std::uint32_t terna = 0;
   std::uint32_t marco = 0, aula = 0, profesor = 0;  // numbers of their values
-  ClaseEnHueco hueco;  // when, and who for the clashes
+  ClaseEnHueco hueco;                               // when, and who for the clashes
 };
 
 // Cases found while reading, as data: how many, and the first few.

@@ -149,7 +149,8 @@ Casos PalabrasDeImportacion::desencajes(const Decision& d) const {
   return c;
 }
 
-std::string PalabrasDeImportacion::deLasAnteriores(const Decision& d, const fs::path& carpeta) const {
+std::string PalabrasDeImportacion::deLasAnteriores(const Decision& d,
+                                                   const fs::path& carpeta) const {
   const Casos c = desencajes(d);
   const std::string ahoraDe = deDonde(registro_);
   const std::string antesDe = deDonde(leerRegistro(earlierFolder(carpeta, kTablePlace)));
@@ -206,15 +207,15 @@ std::string PalabrasDeImportacion::deOtroDocumento(const Decision& d,
                         (r->exportadas ? ", exportado el " + fechaParaElUsuario(*r->exportadas)
                                        : std::string())
                   : std::string();
-  const std::string que =
-      elMismo ? "El documento elegido (" + os::pathForUser(documento) +
-                    ") ya no es el que se exportó a las tablas del planificador (" + exportado +
-                    "): Colmeda lo ha vuelto a escribir con otras " +
-                    (porSesiones ? "sesiones" : "aulas")
-              : "El documento elegido (" + os::pathForUser(documento) +
-                    ") no es el que se exportó a las tablas del planificador" +
-                    (conRegistro ? " (" + exportado + ")" : std::string()) +
-                    ": es de otro centro o de otro curso";
+  const std::string que = elMismo
+                              ? "El documento elegido (" + os::pathForUser(documento) +
+                                    ") ya no es el que se exportó a las tablas del planificador (" +
+                                    exportado + "): Colmeda lo ha vuelto a escribir con otras " +
+                                    (porSesiones ? "sesiones" : "aulas")
+                              : "El documento elegido (" + os::pathForUser(documento) +
+                                    ") no es el que se exportó a las tablas del planificador" +
+                                    (conRegistro ? " (" + exportado + ")" : std::string()) +
+                                    ": es de otro centro o de otro curso";
   const std::string paso =
       elMismo || !conRegistro
           ? "Exporte este documento, resuelva el horario en Dalmerin y vuelva a importar; o "
@@ -228,8 +229,8 @@ std::string PalabrasDeImportacion::deOtroDocumento(const Decision& d,
                         " son de sesiones que en él no están o son otras"
                   : "de las " + plural(p.enAula, "clase en un aula", "clases en un aula") + ", " +
                         std::to_string(p.sinSuAula) + " son en aulas que en él no están";
-  return parrafos({que + ": " + cuantas + " (" + c.ejemplosEnLinea() + ").", paso,
-                   kNingunArchivoEscrito});
+  return parrafos(
+      {que + ": " + cuantas + " (" + c.ejemplosEnLinea() + ").", paso, kNingunArchivoEscrito});
 }
 
 std::string PalabrasDeImportacion::caducada() const {

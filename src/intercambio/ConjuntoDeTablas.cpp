@@ -83,8 +83,8 @@ const DescripcionDeTabla kConjunto[] = {
     {TablaDelConjunto::asignomt, "ASIGNOMT", kAsignomt, kPorCod, "COD", "NOMBRE", true, false},
     {TablaDelConjunto::proft, "PROFT", kProft, kPorAbrev, "ABREV", "NOMBRE", true, false},
     {TablaDelConjunto::aulat, "AULAT", kAulat, kPorAbrev, "ABREV", "NOMBRE", false, true},
-    {TablaDelConjunto::diashorast, "DIASHORAST", kDiashorast, kPorHueco, "MARCO", "MARCOXML",
-     false, true},
+    {TablaDelConjunto::diashorast, "DIASHORAST", kDiashorast, kPorHueco, "MARCO", "MARCOXML", false,
+     true},
     {TablaDelConjunto::grupost, "GRUPOST", kGrupost, kPorAbrev, "ABREV", "DESCRIP", true, true},
     {TablaDelConjunto::asigt, "ASIGT", kAsigt, kPorSesion, "", "", false, true},
 };

@@ -23,7 +23,7 @@ enum class TablaDelConjunto { asignomt, proft, aulat, diashorast, grupost, asigt
 
 struct DescripcionDeTabla {
   TablaDelConjunto tabla;
-  std::string_view nombre;          // "ASIGNOMT"
+  std::string_view nombre;           // "ASIGNOMT"
   std::span<const FieldDef> campos;  // in the order the export creates them
   // The fields whose values make a row's key: the same key, the same row, when two sets
   // are compared.

@@ -330,6 +330,38 @@ TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
   }
 }
 
+// A re-export that changes what a solution's codes name (Colmeda gave a teacher's short
+// name to another teacher): the record keeps the solution's fingerprint, and the import
+// refuses it naming the code, touched or copied, until the tables it was solved with are
+// put back.
+TEST_F(Coherencia, ASolutionAReExportMadeStaleIsRefusedNamingTheCodeUntilARestore) {
+  const std::string xml = escuela(kMaterias, sesionesDe(kMaterias));
+  const fs::path centro = escribir("centro.xml", xml);
+  std::string otro = xml;
+  otro.replace(otro.find("Profe 0"), 7, "Profe 9");
+  const fs::path reasignado = escribir("reasignado.xml", otro);
+  exportar(centro, planificador());
+  resolver(planificador());
+  exportar(reasignado, planificador());
+  const auto rechazada = [&](const fs::path& documento) {
+    fs::remove(archivoResultado(documento));
+    try {
+      importar({documento, planificador()});
+      return std::string();
+    } catch (const ImportacionIncoherente& e) {
+      EXPECT_FALSE(fs::exists(archivoResultado(documento)));
+      return std::string(e.what());
+    }
+  };
+  const std::string porQue = "PROFT «P0»: era «Profe 0», ahora «Profe 9»";
+  EXPECT_NE(rechazada(reasignado).find(porQue), std::string::npos);
+  fs::last_write_time(planificador() / "SOLUC.DBF",
+                      fs::file_time_type::clock::now() + std::chrono::hours(3));
+  EXPECT_NE(rechazada(reasignado).find(porQue), std::string::npos);
+  restaurarTablasAnteriores(planificador());
+  EXPECT_EQ(rechazada(centro), "");
+}
+
 // Tables exported again with a session more, and the solution of the tables before: its
 // timetable lacks that session. Said in red when the solution is older than the tables;
 // a newer one is the planner's word that it left the session out.
