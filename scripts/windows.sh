@@ -149,25 +149,24 @@ cmake -S "$root" -B "$build" -G Ninja \
 # The desktop tests and programs draw in a headless X server of their own, there before
 # any Wine program starts: Wine's desktop process, started with the first, keeps the
 # display it found.
-# The display is one no other server holds: a server that cannot take its number (another
-# run's took it first) ends at once, and the next number is tried.
+# The display is one the server itself picks and takes (-displayfd): no other server,
+# another run's included, can hold it between a look and the start.
 if [ "$desktop" = 1 ]; then
-  for n in $(seq 90 189); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 1 100); do
-      kill -0 "$xvfb" 2>/dev/null || break
-      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
-      sleep 0.1
-    done
-    if kill -0 "$xvfb" 2>/dev/null; then
-      export DISPLAY=":$n"
-      break
-    fi
-    xvfb=""
+  displayfile=$(mktemp)
+  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$displayfile" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 100); do
+    [ -s "$displayfile" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
   done
-  [ -n "${xvfb:-}" ] || { echo "No se pudo arrancar un servidor X (Xvfb) libre." >&2; exit 1; }
+  n=$(tr -dc '0-9' <"$displayfile")
+  rm -f "$displayfile"
+  if [ -z "$n" ] || ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "No se pudo arrancar un servidor X (Xvfb)." >&2
+    exit 1
+  fi
+  export DISPLAY=":$n"
 fi
 cleanup() {
   /usr/lib/wine/wineserver -k 2>/dev/null || true

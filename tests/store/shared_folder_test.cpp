@@ -119,74 +119,72 @@ void chownAll(const fs::path& p, uid_t user) {
   }
 }
 
-// Two users share a planner folder. Whatever of the other user's stands in the way, a run
-// of this user either completes or changes nothing at all, and says whose files they are
-// and what to do; once the obstacle is gone, the same run completes.
-TEST(SharedFolder, ARunThatCouldNotFinishChangesNothingAndSaysWhoseFilesStandInTheWay) {
+// What stands in the way of a run in a shared planner folder, and what clears it.
+struct Obstaculo {
+  const char* name;
+  bool needsRoot;  // to make files another user's
+  std::function<void(const fs::path&)> arrange;
+  std::vector<std::string> words;
+  std::function<void(const fs::path&)> clear;  // what the other user or the technician does
+};
+const Obstaculo kObstaculos[] = {
+    {"the earlier set is another user's",
+     true,
+     [](const fs::path& dir) {
+       fs::permissions(dir, fs::perms::all);
+       chownAll(dir / "A.DBF", kAnotherUser);
+       chownAll(dir / "B.DBF", kAnotherUser);
+       fs::permissions(dir / kEarlier, fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+     },
+     {"vestran-tablas-anteriores", "es del usuario root", "Pida a root que la borre",
+      "No se ha modificado ninguna tabla."},
+     [](const fs::path& dir) { chownAll(dir / kEarlier, kAnotherUser); }},
+    {"another user's table in a sticky shared folder",
+     true,
+     [](const fs::path& dir) {
+       fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+       chownAll(dir / kEarlier, kAnotherUser);
+       chownAll(dir / "A.DBF", kAnotherUser);
+     },
+     {"B.DBF es del usuario root", "solo root puede reemplazarlo", "Pida a root",
+      "No se ha modificado ninguna tabla."},
+     [](const fs::path& dir) { chownAll(dir / "B.DBF", kAnotherUser); }},
+    {"another user's index of a table in a sticky shared folder",
+     true,
+     [](const fs::path& dir) {
+       test::writeFile(dir / "B.MDX", "índice");
+       fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+       chownAll(dir / kEarlier, kAnotherUser);
+       chownAll(dir / "A.DBF", kAnotherUser);
+       chownAll(dir / "B.DBF", kAnotherUser);
+     },
+     {"B.MDX es del usuario root", "solo root puede reemplazarlo", "Pida a root",
+      "No se ha modificado ninguna tabla."},
+     [](const fs::path& dir) { chownAll(dir / "B.MDX", kAnotherUser); }},
+    {"a read-only live table",
+     false,
+     [](const fs::path& dir) {
+       fs::permissions(dir, fs::perms::all);
+       chownAll(dir, kAnotherUser);
+       fs::permissions(dir / "B.DBF",
+                       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     {"La tabla B.DBF", "está marcada como de solo lectura", "quítele esa marca",
+      "No se ha modificado ninguna tabla."},
+     [](const fs::path& dir) {
+       fs::permissions(dir / "B.DBF", fs::perms::owner_write, fs::perm_options::add);
+     }},
+};
+
+// Runs each case of `kObstaculos` that does or does not need another user, with each job.
+void probarObstaculos(bool deOtroUsuario) {
   const bool root = ::geteuid() == 0;
-  struct Case {
-    const char* name;
-    bool needsRoot;  // to make files another user's
-    std::function<void(const fs::path&)> arrange;
-    std::vector<std::string> words;
-    std::function<void(const fs::path&)> clear;  // what the other user or the technician does
-  } cases[] = {
-      {"the earlier set is another user's",
-       true,
-       [](const fs::path& dir) {
-         fs::permissions(dir, fs::perms::all);
-         chownAll(dir / "A.DBF", kAnotherUser);
-         chownAll(dir / "B.DBF", kAnotherUser);
-         fs::permissions(dir / kEarlier, fs::perms::owner_all | fs::perms::group_read |
-                                             fs::perms::group_exec | fs::perms::others_read |
-                                             fs::perms::others_exec);
-       },
-       {"vestran-tablas-anteriores", "es del usuario root", "Pida a root que la borre",
-        "No se ha modificado ninguna tabla."},
-       [](const fs::path& dir) { chownAll(dir / kEarlier, kAnotherUser); }},
-      {"another user's table in a sticky shared folder",
-       true,
-       [](const fs::path& dir) {
-         fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
-         chownAll(dir / kEarlier, kAnotherUser);
-         chownAll(dir / "A.DBF", kAnotherUser);
-       },
-       {"B.DBF es del usuario root", "solo root puede reemplazarlo", "Pida a root",
-        "No se ha modificado ninguna tabla."},
-       [](const fs::path& dir) { chownAll(dir / "B.DBF", kAnotherUser); }},
-      {"another user's index of a table in a sticky shared folder",
-       true,
-       [](const fs::path& dir) {
-         test::writeFile(dir / "B.MDX", "índice");
-         fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
-         chownAll(dir / kEarlier, kAnotherUser);
-         chownAll(dir / "A.DBF", kAnotherUser);
-         chownAll(dir / "B.DBF", kAnotherUser);
-       },
-       {"B.MDX es del usuario root", "solo root puede reemplazarlo", "Pida a root",
-        "No se ha modificado ninguna tabla."},
-       [](const fs::path& dir) { chownAll(dir / "B.MDX", kAnotherUser); }},
-      {"a read-only live table",
-       false,
-       [](const fs::path& dir) {
-         fs::permissions(dir, fs::perms::all);
-         chownAll(dir, kAnotherUser);
-         fs::permissions(dir / "B.DBF",
-                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-       },
-       {"La tabla B.DBF", "está marcada como de solo lectura", "quítele esa marca",
-        "No se ha modificado ninguna tabla."},
-       [](const fs::path& dir) {
-         fs::permissions(dir / "B.DBF", fs::perms::owner_write, fs::perm_options::add);
-       }},
-  };
-  for (const Case& c : cases) {
+  for (const Obstaculo& c : kObstaculos) {
+    if (c.needsRoot != deOtroUsuario) continue;
     for (const Job& job : kJobs) {
       SCOPED_TRACE(std::string(c.name) + ", " + job.name);
-      if (c.needsRoot && !root) {
-        std::cout << "[  OMITIDO ] " << c.name << ": hace falta ser root para ser otro usuario\n";
-        continue;
-      }
       TempDir work;
       const fs::path dir = work / "DTEMP";
       fs::create_directories(dir);
@@ -206,6 +204,18 @@ TEST(SharedFolder, ARunThatCouldNotFinishChangesNothingAndSaysWhoseFilesStandInT
       EXPECT_FALSE(fs::exists(dir / "vestran-exportacion"));
     }
   }
+}
+
+// Two users share a planner folder. Whatever of the other user's stands in the way, a run
+// of this user either completes or changes nothing at all, and says whose files they are
+// and what to do; once the obstacle is gone, the same run completes.
+TEST(SharedFolder, ARunThatCouldNotFinishChangesNothingAndSaysWhatStandsInTheWay) {
+  probarObstaculos(false);
+}
+
+TEST(SharedFolder, AnotherUsersFilesInTheWayAreNamedWithWhoCanRemoveThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to act as another user";
+  probarObstaculos(true);
 }
 
 // A folder every user may change: what one user's run leaves there (the earlier set's

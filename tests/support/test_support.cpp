@@ -261,12 +261,18 @@ ProcessResult run(const std::vector<std::string>& command, std::string_view inpu
 
 FileHolder::FileHolder(const fs::path& file)
     : child_({VESTRAN_RETENER, utf8(file), utf8(signals_ / "listo"), utf8(signals_ / "suelta")}) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!fs::exists(signals_ / "listo") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The helper writes its answer whole under another name and renames it; on a busy
+  // machine, or where a rename is seen before the file can be opened (Wine), the answer
+  // is read again until it reads whole.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::string answer;
+  while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(signals_ / "listo", std::ios::binary);
+    if (in) std::getline(in, answer);
+    if (answer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  holding_ = readFile(signals_ / "listo") == "y";
-  EXPECT_TRUE(holding_) << "the helper could not hold " << utf8(file);
+  holding_ = answer == "y";
+  EXPECT_TRUE(holding_) << "the helper could not hold " << utf8(file) << " ('" << answer << "')";
 }
 
 FileHolder::~FileHolder() {

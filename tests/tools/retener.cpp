@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
   fs::path partial = ready;
   partial += ".part";
   std::ofstream(partial, std::ios::binary) << (held ? "y" : "n");
-  fs::rename(partial, ready);
+  std::error_code ec;
+  fs::rename(partial, ready, ec);
+  if (ec) std::ofstream(ready, std::ios::binary) << (held ? "y" : "n");
   while (!fs::exists(release)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return 0;
 }
