@@ -1,6 +1,6 @@
 # Proves that the layering check refuses what it is there to refuse: small trees written
-# here, each with one include against the order, and one without; the check must fail on
-# each of the first and pass the last.
+# here, each with one include against the order, and some without ("en-orden…"); the
+# check must fail on each of the first and pass the others.
 # Run as: cmake -DRAIZ=<source folder> -DTRABAJO=<scratch folder> -P cmake/capas-prueba.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,7 +12,12 @@ set(casos
   "store-exportar|store/a.cpp|#include \"exportar/b.hpp\""
   "qt-en-el-nucleo|exportar/a.cpp|#include <QString>"
   "interno-ajeno|exportar/a.cpp|#include \"store/xml/detail/b.hpp\""
-  "en-orden|exportar/a.cpp|#include \"importar/b.hpp\"")
+  "ventanas-MainForm|ventanas/a.cpp|#include \"MainForm/b.hpp\""
+  "Plantihoras-MainForm|Plantihoras/a.cpp|#include \"MainForm/b.hpp\""
+  "MainForm-cli|MainForm/a.cpp|#include \"cli/b.hpp\""
+  "cli-ventanas|cli/a.cpp|#include \"ventanas/b.hpp\""
+  "en-orden|exportar/a.cpp|#include \"importar/b.hpp\""
+  "en-orden-ventanas|MainForm/a.cpp|#include \"Plantihoras/b.hpp\"")
 set(fallos "")
 foreach(caso IN LISTS casos)
   string(REPLACE "|" ";" partes "${caso}")
@@ -24,7 +29,7 @@ foreach(caso IN LISTS casos)
   file(WRITE "${raiz}/src/${archivo}" "${contenido}\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -DRAIZ=${raiz} -P ${RAIZ}/cmake/capas.cmake
                   RESULT_VARIABLE resultado OUTPUT_QUIET ERROR_QUIET)
-  if(nombre STREQUAL "en-orden")
+  if(nombre MATCHES "^en-orden")
     if(NOT resultado EQUAL 0)
       list(APPEND fallos "${nombre}: refusado sin motivo")
     endif()

@@ -17,7 +17,10 @@ set(permitidas_store/staging "store;store/os;store/table;store/staging")
 # how the planner's solution fits a set of tables, which the import knows; the run modes
 # stand on all.
 set(nucleo mensajes intercambio horario importar exportar modos)
-set(programas cli ventanas MainForm Plantihoras)
+# The programs: the CLI apart, on the core alone; the windows in their order, what both
+# windows use below the chooser, and the chooser below the main window that opens it.
+set(ventanas ventanas Plantihoras MainForm)
+set(programas cli ${ventanas})
 
 # The layer of a folder: 0 the floor every layer stands on (comun, the system's fixed
 # texts, which include nothing of the project's), 1 the store, 2 the core's jobs, 3 the
@@ -70,8 +73,16 @@ foreach(fuente IN LISTS fuentes)
       if(orden_hacia GREATER orden_desde)
         list(APPEND faltas "${fuente}: ${incluido} es de ${hacia}, que está por encima de ${sala}")
       endif()
-    elseif(sala STREQUAL "cli" AND NOT hacia STREQUAL "cli" AND capa_hacia EQUAL 3)
-      list(APPEND faltas "${fuente}: la línea de órdenes no usa las ventanas (${incluido})")
+    elseif(capa_desde EQUAL 3 AND capa_hacia EQUAL 3 AND NOT sala STREQUAL hacia)
+      list(FIND ventanas "${sala}" orden_desde)
+      list(FIND ventanas "${hacia}" orden_hacia)
+      if(sala STREQUAL "cli")
+        list(APPEND faltas "${fuente}: la línea de órdenes no usa las ventanas (${incluido})")
+      elseif(hacia STREQUAL "cli")
+        list(APPEND faltas "${fuente}: las ventanas no usan la línea de órdenes (${incluido})")
+      elseif(orden_hacia GREATER orden_desde)
+        list(APPEND faltas "${fuente}: ${incluido} es de ${hacia}, que está por encima de ${sala}")
+      endif()
     endif()
   endforeach()
 endforeach()

@@ -148,16 +148,16 @@ void TPlantillas::ListBox2Click() {
   ComboBoxPlantillaChange();
 }
 
-void TPlantillas::done(int resultado) {
+void TPlantillas::done(int respuesta) {
   // Continuar checks the selection; Escape, the close box, Alt+F4 and Cancelar leave
   // without choosing, and the export stops.
-  if (resultado == QDialog::Accepted) {
+  if (respuesta == QDialog::Accepted) {
     FormClose();
   } else {
     cancelado_ = true;
     resultMH = false;
   }
-  QDialog::done(resultado);
+  QDialog::done(respuesta);
 }
 
 void TPlantillas::FormClose() {

@@ -57,7 +57,7 @@ class TPlantillas : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void done(int resultado) override;
+  void done(int respuesta) override;
 
  private:
   void ComboBoxPlantillaChange();

@@ -1,4 +1,4 @@
-#include "exportar/EjecucionDeExportacion.hpp"
+#include "exportar/detail/EjecucionDeExportacion.hpp"
 
 #include <algorithm>
 #include <array>
@@ -240,6 +240,8 @@ void EjecucionDeExportacion::cerrar(Table& tabla) {
   }
 }
 
+namespace {
+
 // The values the planner cannot use, in red: what they are, that they went as they are,
 // and what to correct in Colmeda.
 std::vector<std::string> avisosDeValores(const ResultadoExportacion& r) {
@@ -307,6 +309,8 @@ std::vector<std::string> avisosDeValores(const ResultadoExportacion& r) {
   }
   return avisos;
 }
+
+}  // namespace
 
 Resumen resumir(const ResultadoExportacion& r) {
   Resumen resumen;

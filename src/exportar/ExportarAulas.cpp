@@ -1,7 +1,7 @@
 // AULAT: the real rooms, then the numbered rooms of the generic room set.
 
-#include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
+#include "exportar/detail/EjecucionDeExportacion.hpp"
 #include "intercambio/ConjuntoDeTablas.hpp"
 
 namespace vestran {

@@ -1,7 +1,7 @@
 // GRUPOST: the groups of the time frames the run uses, coded by level, year and unit.
 
-#include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
+#include "exportar/detail/EjecucionDeExportacion.hpp"
 #include "intercambio/ConjuntoDeTablas.hpp"
 
 namespace vestran {

@@ -3,8 +3,8 @@
 #include <set>
 #include <utility>
 
-#include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
+#include "exportar/detail/EjecucionDeExportacion.hpp"
 #include "intercambio/ConjuntoDeTablas.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/dbase/codepage.hpp"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
+#include "exportar/detail/EjecucionDeExportacion.hpp"
 #include "intercambio/ConjuntoDeTablas.hpp"
 
 namespace vestran {

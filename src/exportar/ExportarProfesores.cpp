@@ -1,7 +1,7 @@
 // PROFT: one row per teacher, coded by the short name.
 
-#include "exportar/EjecucionDeExportacion.hpp"
 #include "exportar/LecturaElementos.hpp"
+#include "exportar/detail/EjecucionDeExportacion.hpp"
 #include "intercambio/ConjuntoDeTablas.hpp"
 
 namespace vestran {

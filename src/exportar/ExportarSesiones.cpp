@@ -2,7 +2,7 @@
 
 #include <iterator>
 #include <vector>
-#include "exportar/EjecucionDeExportacion.hpp"
+#include "exportar/detail/EjecucionDeExportacion.hpp"
 #include "intercambio/ConjuntoDeTablas.hpp"
 
 #include "exportar/LecturaElementos.hpp"

@@ -481,7 +481,6 @@ void Horario::Construccion::problemas() {
     std::string linea = "Clase " + h_.enPalabras(c) + ":";
     for (std::size_t k = 0; k < faltas.size(); ++k) linea += (k == 0 ? " " : "; ") + faltas[k];
     h_.problemas_.push_back(linea + ".");
-    h_.conProblemas_.push_back(i);
   }
 }
 

@@ -126,8 +126,6 @@ class Horario {
   // Lessons whose session, frame or room the document does not have, or that stand on a
   // period their frame lacks: one line each, in words.
   const std::vector<std::string>& problemas() const { return problemas_; }
-  // The lessons the problems are about, in document order.
-  const std::vector<std::size_t>& clasesConProblemas() const { return conProblemas_; }
   // A lesson in words: "Matemáticas, 1º ESO A, García López, Juana, el lunes, 1ª
   // 08:30–09:25".
   std::string enPalabras(const ClaseDelHorario& clase) const;
@@ -151,7 +149,6 @@ class Horario {
   std::vector<bool> enChoque_;
   std::vector<std::string> textos_;  // the lessons' texts; textos_[0] is ""
   std::vector<std::string> problemas_;
-  std::vector<std::size_t> conProblemas_;
   std::vector<SesionDescuadrada> descuadradas_;
 };
 

@@ -40,10 +40,7 @@ std::string mensajeDeArchivo(const std::string& nombre, const os::FileError& e,
                              std::string_view nadaHecho, const QueElegir& q) {
   const auto c = e.code().default_error_condition();
   if (c == std::errc::value_too_large) {
-    return mensajeDeLectura(
-        nombre,
-        {LoadProblem::Kind::tooLarge, "pasa de 2 GB, más de lo que admite el lector de XML", 0, 0},
-        nadaHecho, q);
+    return mensajeDeLectura(nombre, LoadProblem::tooLargeFile(), nadaHecho, q);
   }
   if (c == std::errc::permission_denied || c == std::errc::operation_not_permitted) {
     return parrafos({"No se puede leer el documento " + nombre + ": no tiene permiso para leerlo.",
@@ -123,7 +120,7 @@ DocumentoLeido leerParaExportar(const std::filesystem::path& archivo, std::strin
         return CompactDocument::parseFile(archivo,
                                           [&](std::string_view trozo) { plegado.anadir(trozo); });
       },
-      [](const CompactDocument& d) { return d.root().name(); });
+      [](const CompactDocument& leido) { return leido.root().name(); });
   return {std::move(d), plegado.huella()};
 }
 

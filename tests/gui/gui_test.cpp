@@ -1285,9 +1285,9 @@ class GuiTest : public QObject {
         QString::fromStdString(copia.string()),
         QString::fromStdString(ruta("ResultadoVestrancentro-ejemplo.xml").string())};
     for (int vez = 0; vez < 2; ++vez) {
-      auto form = arrancar(importa, {});
-      QTest::mouseClick(form->BImportar, Qt::LeftButton);
-      form->close();
+      auto ventana = arrancar(importa, {});
+      QTest::mouseClick(ventana->BImportar, Qt::LeftButton);
+      ventana->close();
     }
     QCOMPARE(importa.resumenes.size(), std::size_t{2});
 

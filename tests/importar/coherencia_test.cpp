@@ -268,8 +268,8 @@ TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
   const fs::path alReves = escribir("al-reves.xml", escuela(kAlReves, iguales));
   using std::chrono::hours;
   const auto hace = [](int h) { return fs::file_time_type::clock::now() - hours(h); };
-  const auto fechar = [&](const fs::path& dir, fs::file_time_type t) {
-    for (const std::string& tabla : exportedTableFiles()) fs::last_write_time(dir / tabla, t);
+  const auto fechar = [&](const fs::path& tablas, fs::file_time_type t) {
+    for (const std::string& tabla : exportedTableFiles()) fs::last_write_time(tablas / tabla, t);
   };
   struct Caso {
     const char* nombre;

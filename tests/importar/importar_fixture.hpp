@@ -47,24 +47,24 @@ class Importar : public ::testing::Test {
                                                  {"GIM1", "Gimnasio", "S"},
                                                  {"GIM2", "Gimnasio", "S"}},
                const std::vector<Fila>& asig = {{"MAT1", "1ESOA", "GARC", "345"}}) {
-    const auto dir = this->dir / "DTEMP";
-    std::filesystem::create_directories(dir);
-    tabla(dir, "SOLUC", kSoluc, soluc);
-    tabla(dir, "GRUPOST", {{"ABREV", FieldKind::character, 10}}, {});
-    tabla(dir, "PROFT", {{"ABREV", FieldKind::character, 10}}, {});
-    tabla(dir, "ASIGNOMT", {{"COD", FieldKind::character, 10}}, {});
-    tabla(dir, "AULAT",
+    const auto dtemp = dir / "DTEMP";
+    std::filesystem::create_directories(dtemp);
+    tabla(dtemp, "SOLUC", kSoluc, soluc);
+    tabla(dtemp, "GRUPOST", {{"ABREV", FieldKind::character, 10}}, {});
+    tabla(dtemp, "PROFT", {{"ABREV", FieldKind::character, 10}}, {});
+    tabla(dtemp, "ASIGNOMT", {{"COD", FieldKind::character, 10}}, {});
+    tabla(dtemp, "AULAT",
           {{"ABREV", FieldKind::character, 10},
            {"NOMBRE", FieldKind::character, 80},
            {"CL_GENERICA", FieldKind::character, 1}},
           aulas);
-    tabla(dir, "DIASHORAST",
+    tabla(dtemp, "DIASHORAST",
           {{"MARCO", FieldKind::character, 1},
            {"MARCOXML", FieldKind::character, 10},
            {"DIA", FieldKind::character, 20},
            {"HORA", FieldKind::character, 8}},
           semana());
-    tabla(dir, "ASIGT",
+    tabla(dtemp, "ASIGT",
           {{"CASIG", FieldKind::character, 10},
            {"CGRUP", FieldKind::character, 10},
            {"CPROF", FieldKind::character, 10},

@@ -92,8 +92,9 @@ TEST_F(SesionDeCadaClase, EachLessonIsWrittenAsTheSessionItGoesTo) {
        ""},
       {"one room renamed in Colmeda: its lessons without a room, the room named", gemelas, seis,
        documento({101, 102}, {"Aula 12", "Aula 31"}),
-       tramo(1, " id=\"Aula 12\"", "101") + tramo(2, "", "101") + tramo(3, " id=\"Aula 12\"", "101") +
-           tramo(4, "", "101") + tramo(5, " id=\"Aula 12\"", "102") + tramo(6, "", "102"),
+       tramo(1, " id=\"Aula 12\"", "101") + tramo(2, "", "101") +
+           tramo(3, " id=\"Aula 12\"", "101") + tramo(4, "", "101") +
+           tramo(5, " id=\"Aula 12\"", "102") + tramo(6, "", "102"),
        "1 aula ya no está en el documento con el nombre que tenía al exportar («Aula 13»)"},
       {"every room renamed: another document", gemelas, seis,
        documento({101, 102}, {"Aula 21", "Aula 31"}), "",

@@ -32,8 +32,8 @@ class TableTest : public ::testing::TestWithParam<TableFormat> {
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, TableTest,
                          ::testing::Values(TableFormat::level7, TableFormat::dBase3),
-                         [](const auto& info) {
-                           return info.param == TableFormat::level7 ? "Level7" : "DBase3";
+                         [](const auto& caso) {
+                           return caso.param == TableFormat::level7 ? "Level7" : "DBase3";
                          });
 
 TEST_P(TableTest, ValuesReadBackAsWrittenAndEmptyStaysEmpty) {

@@ -21,4 +21,10 @@ NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
 
 bool NativeFile::isOpen() const { return handle_ != kClosed; }
 
+std::string NativeFile::read(std::uint64_t offset, std::size_t length) const {
+  std::string bytes(length, '\0');
+  bytes.resize(readInto(offset, bytes.data(), length));
+  return bytes;
+}
+
 }  // namespace vestran::os::detail

@@ -152,12 +152,6 @@ std::uint64_t NativeFile::size() const {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::string NativeFile::read(std::uint64_t offset, std::size_t length) const {
-  std::string bytes(length, '\0');
-  bytes.resize(readInto(offset, bytes.data(), length));
-  return bytes;
-}
-
 std::size_t NativeFile::readInto(std::uint64_t offset, char* buffer, std::size_t length) const {
   std::size_t done = 0;
   while (done < length) {

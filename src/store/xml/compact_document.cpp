@@ -318,7 +318,7 @@ CompactDocument CompactDocument::load(const std::filesystem::path& path) {
   } catch (const os::FileError& e) {
     d.problem_ = detail::problemOfFile(e);
   } catch (const std::bad_alloc&) {
-    d.problem_ = detail::outOfMemoryProblem();
+    d.problem_ = LoadProblem::outOfMemory();
   }
   return d;
 }

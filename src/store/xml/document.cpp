@@ -69,6 +69,14 @@ struct CloseSaveContext {
 
 }  // namespace
 
+LoadProblem LoadProblem::tooLargeFile() {
+  return {Kind::tooLarge, "pasa de 2 GB, más de lo que admite el lector de XML", 0, 0};
+}
+
+LoadProblem LoadProblem::outOfMemory() {
+  return {Kind::outOfMemory, "no hay memoria suficiente para leerlo", 0, 0};
+}
+
 std::string Element::name() const {
   return node_ ? std::string(reinterpret_cast<const char*>(node_->name)) : std::string();
 }
@@ -250,7 +258,7 @@ Document Document::load(const std::filesystem::path& path) {
   } catch (const os::FileError& e) {
     d.problem_ = detail::problemOfFile(e);
   } catch (const std::bad_alloc&) {
-    d.problem_ = detail::outOfMemoryProblem();
+    d.problem_ = LoadProblem::outOfMemory();
   }
   return d;
 }

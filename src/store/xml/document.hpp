@@ -46,6 +46,10 @@ struct LoadProblem {
   std::string message;  // in Spanish: what is wrong and where, without the parser's jargon
   int line = 0;         // 0 when not known
   int column = 0;       // 0 when not known
+
+  // The two problems found before any parsing, worded once.
+  static LoadProblem tooLargeFile();
+  static LoadProblem outOfMemory();
 };
 
 struct Attribute {

@@ -64,10 +64,9 @@ ParseOutcome parseGuarded(std::string_view start, std::uint64_t size,
                           const std::function<xmlDoc*(xmlParserCtxt*, int)>& read) {
   initialiseParser();
   const std::unique_ptr<xmlParserCtxt, FreeParserContext> context(xmlNewParserCtxt());
-  if (!context) return {nullptr, outOfMemoryProblem()};
+  if (!context) return {nullptr, LoadProblem::outOfMemory()};
   if (size > Document::kLargestDocument) {
-    return {nullptr, LoadProblem{LoadProblem::Kind::tooLarge,
-                                 "pasa de 2 GB, más de lo que admite el lector de XML", 0, 0}};
+    return {nullptr, LoadProblem::tooLargeFile()};
   }
   ParseGuard guard(context.get(), start, size);
   if (prepare) prepare(context.get(), guard);
@@ -144,14 +143,9 @@ xmlDoc* readInPieces(xmlParserCtxt* context, std::string_view bytes, int options
 
 LoadProblem problemOfFile(const os::FileError& e) {
   if (e.code() == std::errc::value_too_large) {
-    return {LoadProblem::Kind::tooLarge, "pasa de 2 GB, más de lo que admite el lector de XML", 0,
-            0};
+    return LoadProblem::tooLargeFile();
   }
   return {LoadProblem::Kind::unreadable, e.what(), 0, 0};
-}
-
-LoadProblem outOfMemoryProblem() {
-  return {LoadProblem::Kind::outOfMemory, "no hay memoria suficiente para leerlo", 0, 0};
 }
 
 ParseGuard::ParseGuard(xmlParserCtxtPtr context, std::string_view start, std::uint64_t size)
@@ -266,9 +260,7 @@ std::optional<LoadProblem> ParseGuard::problem(bool parsed) const {
   const std::string at = lineText(e.line);
   switch (e.code) {
     case XML_ERR_NO_MEMORY:
-      p.kind = Kind::outOfMemory;
-      p.message = "no hay memoria suficiente para leerlo";
-      return p;
+      return LoadProblem::outOfMemory();
     case XML_ERR_DOCUMENT_EMPTY:
       p.kind = onlyBlanks(start_) ? Kind::empty : Kind::notXml;
       p.message = p.kind == Kind::empty
@@ -321,9 +313,7 @@ std::optional<LoadProblem> ParseGuard::problem(bool parsed) const {
     return p;
   }
   if (context_->errNo == XML_ERR_NO_MEMORY) {
-    p.kind = Kind::outOfMemory;
-    p.message = "no hay memoria suficiente para leerlo";
-    return p;
+    return LoadProblem::outOfMemory();
   }
   p.message = "no sigue las reglas del XML" +
               (e.line > 0 ? " en la línea " + std::to_string(e.line) +

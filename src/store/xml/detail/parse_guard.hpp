@@ -107,6 +107,5 @@ _xmlDoc* readInPieces(_xmlParserCtxt* context, std::string_view bytes, int optio
 
 // Why a file that could not be read, or did not fit in memory, loads empty.
 LoadProblem problemOfFile(const os::FileError& e);
-LoadProblem outOfMemoryProblem();
 
 }  // namespace vestran::detail
