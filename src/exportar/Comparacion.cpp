@@ -202,7 +202,7 @@ bool ComparacionConAnteriores::cambiaLoQueSeResuelve() const {
 ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const fs::path& nuevas,
                                                const std::vector<std::string>& tablas) {
   ComparacionConAnteriores c;
-  c.haySolucion = findTableFile(anteriores, "SOLUC").has_value();
+  c.haySolucion = findTableFile(anteriores, kTablaSolucion).has_value();
   for (const std::string& tabla : tablas) {
     std::optional<Table> antes = abrir(anteriores, tabla);
     std::optional<Table> ahora = abrir(nuevas, tabla);

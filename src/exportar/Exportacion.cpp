@@ -191,7 +191,7 @@ void EjecucionDeExportacion::escribirRegistro() {
 void EjecucionDeExportacion::notarSolucionCaducada(RegistroDeTablas& registro) const {
   const ComparacionConAnteriores& c = resultado_.comparacion;
   if (!c.haySolucion || !c.habiaTablas || c.deOtroCentro()) return;
-  const auto soluc = findTableFile(opciones_.directorio, "SOLUC");
+  const auto soluc = findTableFile(opciones_.directorio, kTablaSolucion);
   const std::optional<Huella> huella = soluc ? huellaDeArchivo(*soluc) : std::nullopt;
   if (!huella) return;
   std::vector<std::string> codigos;

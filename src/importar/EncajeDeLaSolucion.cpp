@@ -37,7 +37,7 @@ void encajarSesiones(Encaje& encaje, Table& asig) {
 std::optional<bool> laSolucionEncaja(const std::filesystem::path& carpeta,
                                      const std::filesystem::path& tablas) {
   try {
-    Table soluc = Table::open(carpeta, "SOLUC");
+    Table soluc = Table::open(carpeta, kTablaSolucion);
     // The ternas of the placed lessons, each once, and each lesson's.
     TextMap<std::uint32_t> porTerna;
     std::vector<std::string> textos;  // each terna's subject, group and teacher

@@ -11,6 +11,7 @@
 #include "importar/LecturaDeSoluc.hpp"
 #include "importar/PalabrasDeImportacion.hpp"
 #include "importar/TablasDeLaImportacion.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
@@ -191,7 +192,7 @@ ResultadoImportacion ejecutar(const OpcionesImportacion& opciones) {
 // What to do when a planner table cannot be used: SOLUC comes from the planner, the rest
 // from an export.
 std::string siguientePaso(const std::string& tabla) {
-  if (tabla == "SOLUC") {
+  if (tabla == kTablaSolucion) {
     return "Resuelva el horario en Dalmerin para que escriba su solución en la carpeta del "
            "planificador, y vuelva a importar.";
   }

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 TablasDelPlanificador TablasDelPlanificador::abrir(const fs::path& dir) {
   const auto abrirLa = [&](TablaDelConjunto t) { return Table::open(dir, nombreDe(t)); };
-  Table soluc = Table::open(dir, "SOLUC");
+  Table soluc = Table::open(dir, kTablaSolucion);
   Table grupos = abrirLa(TablaDelConjunto::grupost);
   Table profesores = abrirLa(TablaDelConjunto::proft);
   Table aulas = abrirLa(TablaDelConjunto::aulat);
@@ -44,7 +44,7 @@ void exigirCampoNumerico(const Table& soluc, std::string_view campo) {
                                  ") no se puede leer: su campo " + std::string(campo) + " " + por +
                                  ", y el día y la hora de cada clase deben ser números.",
                              kResuelvaDeNuevo, kNingunArchivoEscrito}),
-                   {.table = "SOLUC", .file = soluc.path(), .field = std::string(campo)});
+                   {.table = std::string(kTablaSolucion), .file = soluc.path(), .field = std::string(campo)});
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void exigirSolucLegible(const Table& soluc) {
   throw TableError(parrafos({"La solución del planificador (" + os::pathForUser(soluc.path()) +
                                  ") no se puede leer bien: " + *soluc.codePageNote(),
                              kResuelvaDeNuevo, kNingunArchivoEscrito}),
-                   {.table = "SOLUC", .file = soluc.path()});
+                   {.table = std::string(kTablaSolucion), .file = soluc.path()});
 }
 
 std::string nombreDeAulaGenerica(Table& aulas) {

@@ -19,6 +19,10 @@ namespace vestran {
 // width of every code field, and the cut of every code vestran derives.
 inline constexpr std::size_t kLongitudCodigo = 10;
 
+// The planner's solution, which it writes beside the six: read by the import, and a
+// sign for the export that the tables it replaces were solved.
+inline constexpr std::string_view kTablaSolucion = "SOLUC";
+
 enum class TablaDelConjunto { asignomt, proft, aulat, diashorast, grupost, asigt };
 
 struct DescripcionDeTabla {
