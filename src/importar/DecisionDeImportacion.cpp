@@ -69,11 +69,11 @@ Reparto repartirEn(const SolucionLeida& s, Table& asig) {
 
 // Whether the export that made the tables said this very solution is stale: its content,
 // whatever its name, times or copies.
-bool caducada(const std::optional<RegistroDeTablas>& registro, const fs::path& soluc) {
+bool caducada(const std::optional<RegistroDeTablas>& registro, const Table& soluc) {
   if (!registro || !registro->solucionCaducada) return false;
   std::error_code ec;
-  if (fs::file_size(soluc, ec) != registro->solucionCaducada->tamano || ec) return false;
-  return huellaDeArchivo(soluc) == registro->solucionCaducada;
+  if (fs::file_size(soluc.path(), ec) != registro->solucionCaducada->tamano || ec) return false;
+  return huellaDeTabla(soluc) == registro->solucionCaducada;
 }
 
 // What the tables and the document say of each row the lessons go to; the lessons whose
@@ -212,7 +212,7 @@ Decision decidir(const SolucionLeida& s, TablasDelPlanificador& tablas, NombresD
                  const fs::path& carpeta, const std::optional<RegistroDeTablas>& registro) {
   Decision d;
   d.pruebas.colocadas = s.colocadas.size();
-  if (caducada(registro, tablas.soluc.path())) {
+  if (caducada(registro, tablas.soluc)) {
     d.rechazo = Rechazo::solucionCaducada;
     return d;
   }

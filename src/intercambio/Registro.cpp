@@ -139,6 +139,16 @@ std::optional<Huella> huellaDeArchivo(const fs::path& archivo) {
   }
 }
 
+std::optional<Huella> huellaDeTabla(const Table& tabla) {
+  try {
+    Plegado p;
+    tabla.readFileBytes([&](std::string_view trozo) { p.anadir(trozo); });
+    return p.huella();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::string textoDelRegistro(const RegistroDeTablas& r) {
   std::string texto(kBom);
   texto += kCabeceraRegistro;

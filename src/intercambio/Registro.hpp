@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "comun/Fechas.hpp"
+#include "store/table/table.hpp"
 #include "store/xxh64.hpp"
 
 namespace vestran {
@@ -53,6 +54,9 @@ inline constexpr std::string_view kClaveSolucionCaducada = "solucion-caducada-hu
 
 // The file's; nullopt when it cannot be read.
 std::optional<Huella> huellaDeArchivo(const std::filesystem::path& archivo);
+// The file's of a table this run holds, read through its hold; nullopt when it cannot be
+// read.
+std::optional<Huella> huellaDeTabla(const Table& tabla);
 
 struct MarcoExportado {
   std::string id;

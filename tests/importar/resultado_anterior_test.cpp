@@ -153,7 +153,6 @@ TEST_F(Importar, WhatStandsWhereTheResultIsKeptStopsBothJobsBeforeTheyWrite) {
     }
   }
 }
-#endif
 
 // A link at the result's own name is replaced itself, never followed, and said: it was no
 // result to keep.
@@ -174,6 +173,7 @@ TEST_F(Importar, ALinkAtTheResultsNameIsReplacedNotFollowedAndSaid) {
                           }),
             1);
 }
+#endif
 
 }  // namespace
 }  // namespace vestran::test

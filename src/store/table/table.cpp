@@ -315,6 +315,17 @@ void Table::indexFields() {
   for (const dbase::Field& f : header_.fields) fieldsByName_.emplace(asciiUpper(f.name), &f);
 }
 
+void Table::readFileBytes(const std::function<void(std::string_view)>& piece) const {
+  constexpr std::size_t kPiece = 1 << 20;
+  const std::uint64_t size = file_.size();
+  for (std::uint64_t at = 0; at < size; at += kPiece) {
+    const std::string bytes =
+        file_.read(at, static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size - at)));
+    if (bytes.empty()) break;
+    piece(bytes);
+  }
+}
+
 const dbase::Field& Table::field(std::string_view name) const {
   // Callers spell field names in upper case: that costs one hash and no string.
   if (const auto it = fieldsByName_.find(name); it != fieldsByName_.end()) return *it->second;

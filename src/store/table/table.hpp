@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -68,6 +69,9 @@ class Table {
 
   const std::string& name() const { return name_; }
   const std::filesystem::path& path() const { return file_.path(); }
+  // The file's bytes as they are on disk, handed to `piece` a piece at a time through the
+  // table's own hold (Windows refuses a second open of a held file). Throws os::FileError.
+  void readFileBytes(const std::function<void(std::string_view)>& piece) const;
   int codePage() const { return codePage_.number(); }
   CodePageSource codePageSource() const { return codePageFound_.source; }
   // In Spanish, when the header did not name the code page: which one is used, and why.
