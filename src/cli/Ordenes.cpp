@@ -159,7 +159,12 @@ CodigoDeSalida marcos(const LineaDeOrdenes& line) {
   const auto documento = documentoPedido(line, kNoExisteArchivo);
   if (!documento) return CodigoDeSalida::sinDocumento;
   const CompactDocument d = leerDocumentoDeIntercambio(*documento, "");
-  for (const MarcoHorario& m : listarMarcos(d)) {
+  const std::vector<MarcoHorario> lista = listarMarcos(d);
+  if (lista.empty()) {
+    std::cout << "El documento no tiene ningún marco horario (las jornadas con sus horas). "
+                 "Defínalos en Colmeda antes de exportar.\n";
+  }
+  for (const MarcoHorario& m : lista) {
     std::cout << m.id << '\n';
     if (const auto aviso = avisoDelMarco(m)) std::cout << "  Aviso: " << *aviso << '\n';
     for (const std::string& hora : m.horas) std::cout << "  " << hora << '\n';

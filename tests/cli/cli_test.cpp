@@ -346,6 +346,12 @@ TEST_F(Cli, MarcosListsTheFramesAndTheirFirstDayPeriods) {
   EXPECT_EQ(r.out,
             "1\n  1-08:00:00-08:55:00-Lectiva\n2\n3\n  Aviso: No se puede exportar: no "
             "tiene ninguna hora (tramo) suya en el documento.\n");
+  // A document without frames says so, instead of listing nothing.
+  const std::filesystem::path sinMarcos = dir / "sin-marcos.xml";
+  writeFile(sinMarcos, "<datosGHC/>");
+  const auto vacio = cli({"marcos", utf8(sinMarcos)});
+  EXPECT_EQ(vacio.exitCode, 0);
+  EXPECT_NE(vacio.out.find("no tiene ningún marco horario"), std::string::npos) << vacio.out;
 }
 
 TEST_F(Cli, HelpAndVersion) {
