@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-fuzz/, and runs each for SECONDS (60 unless
 # given), or only the targets named:
-#   ./scripts/fuzz.sh [SECONDS] [tabla] [exportar] [importar] [documento] [horario] [lectores]
+#   ./scripts/fuzz.sh [SECONDS] [tabla] [exportar] [importar] [documento] [horario] [lectores] [marcado]
 # The corpus grows in build-fuzz/corpus/<target>, from the seeds in fuzz/semillas/; an
 # input that crashes a target is kept in build-fuzz/hallazgos/<target>/ and the script
 # fails. A finding is turned into a regression test before it is fixed.
@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(tabla exportar importar documento horario lectores)
+[ ${#targets[@]} -gt 0 ] || targets=(tabla exportar importar documento horario lectores marcado)
 "$root/scripts/ensure-deps.sh" clang libclang-rt-14-dev cmake make libxml2-dev libicu-dev
 build=${VESTRAN_FUZZ_BUILD_DIR:-$root/build-fuzz}
 # The targets write files on every input; in memory that costs little.

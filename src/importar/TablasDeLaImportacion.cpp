@@ -40,11 +40,12 @@ void exigirCampoNumerico(const Table& soluc, std::string_view campo) {
   const std::string por = f.width == 0
                               ? "no tiene sitio para ninguna cifra (mide 0)"
                               : "es de tipo " + soluc.typeName(campo) + ", que no guarda números";
-  throw TableError(parrafos({"La solución del planificador (" + os::pathForUser(soluc.path()) +
-                                 ") no se puede leer: su campo " + std::string(campo) + " " + por +
-                                 ", y el día y la hora de cada clase deben ser números.",
-                             kResuelvaDeNuevo, kNingunArchivoEscrito}),
-                   {.table = std::string(kTablaSolucion), .file = soluc.path(), .field = std::string(campo)});
+  throw TableError(
+      parrafos({"La solución del planificador (" + os::pathForUser(soluc.path()) +
+                    ") no se puede leer: su campo " + std::string(campo) + " " + por +
+                    ", y el día y la hora de cada clase deben ser números.",
+                kResuelvaDeNuevo, kNingunArchivoEscrito}),
+      {.table = std::string(kTablaSolucion), .file = soluc.path(), .field = std::string(campo)});
 }
 
 }  // namespace

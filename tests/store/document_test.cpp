@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "store/errors.hpp"
+#include "store/xml/compact_document.hpp"
 #include "support/test_support.hpp"
 
 #ifndef _WIN32
@@ -235,6 +236,19 @@ TEST(Document, AFileThatIsNoXmlDocumentIsToldInSpanishByWhatIsWrong) {
        "no está escrito en la codificación que declara ('UTF-16LE')"},
       {"unknown encoding", "<?xml version=\"1.0\" encoding=\"KLINGON\"?><datosGHC/>",
        Kind::encoding, "declara una codificación que no se conoce ('KLINGON')"},
+      // Encodings whose tags the attribute count cannot see in the bytes.
+      {"EBCDIC",
+       "\x4C\x6F\xA7\x94\x93\x40\xA5\x85\x99\xA2\x89\x96\x95\x7E\x7F\xF1\x4B\xF0\x7F\x40\x85"
+       "\x95\x83\x96\x84\x89\x95\x87\x7E\x7F\xC9\xC2\xD4\xF0\xF3\xF7\x7F\x6F\x6E\x4C\x84\x81"
+       "\xA3\x96\xA2\xC7\xC8\xC3\x61\x6E",
+       Kind::encoding, "está escrito en la codificación EBCDIC, que no es de las que usa Colmeda"},
+      {"UTF-7, where '+ADw-' is a '<'",
+       "<?xml version=\"1.0\" encoding=\"UTF-7\"?><datosGHC>+ADw-a/+AD4-</datosGHC>",
+       Kind::encoding, "está escrito en la codificación UTF-7"},
+      // Refused as unknown where the parser has no system converter (Windows).
+      {"an EBCDIC only the system's converter knows",
+       "<?xml version=\"1.0\" encoding=\"EBCDIC-US\"?>\x4C\x84\x61\x6E", Kind::encoding,
+       "EBCDIC-US"},
       {"an attribute past the reader's limit",
        "<datosGHC a=\"" + std::string(11'000'000, 'x') + "\"/>", Kind::beyondLimits,
        "mayor de lo que admite el lector de XML"},
@@ -302,8 +316,9 @@ TEST(Document, EntitiesThatExpandFarPastTheDocumentAreRefused) {
 }
 
 // Attributes are counted on the way to the parser: more than 500 on one element stop it,
-// whatever the encoding and however the bytes are split; equal signs in values, text,
-// comments, sections and declarations are no attributes.
+// whatever the encoding and however the bytes are split, and in an entity's text however
+// it is written; equal signs in values, text, comments, sections and declarations are no
+// attributes.
 TEST(Document, AnElementWithTooManyAttributesIsRefusedAndOtherEqualSignsAreNot) {
   const auto atributos = [](int n) {
     std::string s;
@@ -321,6 +336,18 @@ TEST(Document, AnElementWithTooManyAttributesIsRefusedAndOtherEqualSignsAreNot) 
        "el elemento <sesion> de la línea 2 tiene más de 500 atributos"},
       {"501 on the root", "<?xml version='1.0'?><datosGHC" + atributos(501) + "/>",
        "el elemento <datosGHC> de la línea 1 tiene más de 500 atributos"},
+      {"500 in an entity's text",
+       "<!DOCTYPE datosGHC [<!ENTITY e \"<sesion" + atributos(500) +
+           "/>\">]><datosGHC>&e;</datosGHC>",
+       ""},
+      {"501 in an entity's text",
+       "<!DOCTYPE datosGHC [<!ENTITY e \"<sesion" + atributos(501) +
+           "/>\">]><datosGHC>&e;</datosGHC>",
+       "el elemento <sesion> del texto de la entidad &e; tiene más de 500 atributos"},
+      {"501 in an entity's text written with character references",
+       "<!DOCTYPE datosGHC [<!ENTITY f \"&#60;sesion" + atributos(501) +
+           "/>\"><!ENTITY e \"&f;\">]>\n<datosGHC><a>&e;</a></datosGHC>",
+       "el elemento <sesion> del texto de la entidad &f; tiene más de 500 atributos"},
       {"equal signs elsewhere",
        "<!DOCTYPE datosGHC [<!ENTITY e '" + iguales + "'><!-- " + iguales + " -->]>\n<?pi " +
            iguales + "?><datosGHC a='" + iguales + "'><!-- " + iguales + " --><![CDATA[" + iguales +
@@ -335,6 +362,9 @@ TEST(Document, AnElementWithTooManyAttributesIsRefusedAndOtherEqualSignsAreNot) 
         bytes = test::encodeAs("\xEF\xBB\xBF", encoding) + bytes;
       const Document d = Document::parse(bytes);
       EXPECT_EQ(d.empty(), !c.refusal.empty()) << (d.problem() ? d.problem()->message : "");
+      // The flat reader the jobs use refuses alike.
+      const CompactDocument flat = CompactDocument::parse(bytes);
+      EXPECT_EQ(flat.empty(), d.empty());
       if (c.refusal.empty() || !d.empty()) continue;
       EXPECT_EQ(d.problem()->kind, LoadProblem::Kind::beyondLimits);
       EXPECT_NE(d.problem()->message.find(c.refusal), std::string::npos) << d.problem()->message;

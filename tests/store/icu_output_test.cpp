@@ -66,5 +66,27 @@ TEST(IcuOutput, PiecesOfAnySizeAndTheTightestRoomGiveTheWholeConversion) {
   }
 }
 
+// Less room than the next character takes: the characters before it are written, and it
+// waits, unconsumed, for the next call (libxml2 then gives more room) instead of failing.
+TEST(IcuOutput, ACharacterThatDoesNotFitWaitsForMoreRoom) {
+  std::string sobrante;
+  IcuOutput salida("Shift_JIS", sobrante);
+  // "abcあ": あ goes as its reference, eight bytes, where four are left.
+  const std::string texto = "abc\xE3\x81\x82";
+  unsigned char out[16];
+  int espacio = 4;
+  int leido = static_cast<int>(texto.size());
+  const auto* in = reinterpret_cast<const unsigned char*>(texto.data());
+  EXPECT_EQ(IcuOutput::convert(out, &espacio, in, &leido), -1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(espacio)), "abc");
+  ASSERT_EQ(leido, 3);
+  espacio = sizeof out;
+  int resto = static_cast<int>(texto.size()) - leido;
+  EXPECT_EQ(IcuOutput::convert(out, &espacio, in + leido, &resto), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(espacio)),
+            "&#12354;");
+  EXPECT_EQ(resto, 3);
+}
+
 }  // namespace
 }  // namespace vestran::detail

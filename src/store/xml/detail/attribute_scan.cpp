@@ -12,10 +12,12 @@ namespace {
 constexpr std::size_t kLongestName = 64;  // of an element, as the message names it
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// A byte that goes on a start tag's name.
+bool isNameByte(char c) { return !isSpace(c) && c != '/' && c != '>' && c != '='; }
 
 }  // namespace
 
-AttributeScan::AttributeScan(std::string_view start) {
+AttributeScan::AttributeScan(std::string_view start, std::size_t most) : most_(most) {
   const auto at = [&](std::size_t i) { return i < start.size() ? start[i] : '\x7f'; };
   if ((at(0) == '\xFF' && at(1) == '\xFE') || (at(0) == '<' && at(1) == '\0')) {
     unit_ = 2;
@@ -28,14 +30,14 @@ AttributeScan::AttributeScan(std::string_view start) {
 namespace {
 
 // What a byte is to a start tag, looked up in one step: most bytes are nothing to it.
-enum : unsigned char { kNada, kIgual, kComilla, kCierre, kLinea };
+// Line ends are nothing to it: the lines of a whole piece are counted at once.
+enum : unsigned char { kNada, kIgual, kComilla, kCierre };
 constexpr auto kEnEtiqueta = [] {
   std::array<unsigned char, 256> t{};
   t['='] = kIgual;
   t['"'] = kComilla;
   t['\''] = kComilla;
   t['>'] = kCierre;
-  t['\n'] = kLinea;
   return t;
 }();
 
@@ -70,6 +72,12 @@ bool AttributeScan::read(std::string_view bytes) {
   const char* const end = p + bytes.size();
   const char* nombre = nullptr;  // where the current start tag's name begins, in `bytes`
   const int antes = line_;       // the lines before these bytes
+  if (nameOpen_) {
+    // The current start tag's name was cut at the end of the last bytes: the rest of it.
+    const char* q = p;
+    while (q < end && isNameByte(*q) && element_.size() < kLongestName) element_ += *q++;
+    nameOpen_ = q == end && element_.size() < kLongestName;
+  }
   // Text, values and tags are read in tight loops, without counting lines, which are
   // counted once for the whole piece; comments, sections, instructions and declarations,
   // and a tag cut between two reads, are stepped.
@@ -87,6 +95,7 @@ bool AttributeScan::read(std::string_view bytes) {
           state_ = State::tag;  // a start tag: its name is kept only if it is needed
           count_ = 0;
           element_.clear();
+          nameOpen_ = false;
           nombre = p + 1;
           p += 2;
         }
@@ -110,7 +119,7 @@ bool AttributeScan::read(std::string_view bytes) {
           const unsigned char k = kEnEtiqueta[static_cast<unsigned char>(*p)];
           if (k == kNada) continue;
           if (k == kIgual) {
-            if (++count_ > kMaxAttributes) {
+            if (++count_ > most_) {
               exceeded_ = true;
               break;
             }
@@ -118,7 +127,7 @@ bool AttributeScan::read(std::string_view bytes) {
             quote_ = *p++;
             state_ = State::quote;
             break;
-          } else {
+          } else {  // kCierre
             state_ = State::text;
             ++p;
             break;
@@ -140,11 +149,11 @@ bool AttributeScan::read(std::string_view bytes) {
     tagLine_ = alFinal - lineasEn(nombre, end);
     if (element_.empty()) {
       const char* q = nombre;
-      while (q < end && !isSpace(*q) && *q != '/' && *q != '>' && *q != '=' &&
-             static_cast<std::size_t>(q - nombre) < kLongestName) {
+      while (q < end && isNameByte(*q) && static_cast<std::size_t>(q - nombre) < kLongestName) {
         ++q;
       }
       element_.assign(nombre, q);
+      nameOpen_ = q == end && element_.size() < kLongestName;
     }
   }
   line_ = exceeded_ ? tagLine_ : alFinal;
@@ -208,7 +217,7 @@ void AttributeScan::step(char c) {
         quote_ = c;
         state_ = State::quote;
       } else if (c == '=') {
-        if (++count_ > kMaxAttributes) {
+        if (++count_ > most_) {
           exceeded_ = true;
           line_ = tagLine_;
         }

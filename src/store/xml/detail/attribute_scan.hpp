@@ -18,11 +18,12 @@ class AttributeScan {
   static constexpr std::size_t kMaxAttributes = 500;
 
   // For a document whose first bytes are `start`: UTF-16 (by its byte-order mark or its
-  // first '<') is read by its 16-bit units, anything else byte by byte.
-  explicit AttributeScan(std::string_view start);
+  // first '<') is read by its 16-bit units, anything else byte by byte. `most` is the
+  // number of attributes a start tag may have (a test may ask for fewer).
+  explicit AttributeScan(std::string_view start, std::size_t most = kMaxAttributes);
 
   // Reads the next bytes of the document; false once a start tag has more attributes than
-  // kMaxAttributes (and from then on).
+  // `most` (and from then on).
   bool read(std::string_view bytes);
 
   bool exceeded() const { return exceeded_; }
@@ -47,6 +48,8 @@ class AttributeScan {
   int line_ = 1;            // the current line
   int tagLine_ = 1;         // the line the current start tag began on
   bool exceeded_ = false;
+  bool nameOpen_ = false;  // the current start tag's name may go on in the next bytes
+  std::size_t most_;
 };
 
 }  // namespace vestran::detail

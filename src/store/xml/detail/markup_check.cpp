@@ -1,6 +1,8 @@
 #include "store/xml/detail/markup_check.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vestran::detail {
@@ -32,11 +34,18 @@ class Checker {
   }
 
  private:
-  static bool isNameStart(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+  // XML's name characters, as libxml2 holds a document of XML 1.0 to them.
+  static bool isNameStart(std::uint32_t u) {
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' ||
+           (u >= 0xC0 && u <= 0xD6) || (u >= 0xD8 && u <= 0xF6) || (u >= 0xF8 && u <= 0x2FF) ||
+           (u >= 0x370 && u <= 0x37D) || (u >= 0x37F && u <= 0x1FFF) || u == 0x200C ||
+           u == 0x200D || (u >= 0x2070 && u <= 0x218F) || (u >= 0x2C00 && u <= 0x2FEF) ||
+           (u >= 0x3001 && u <= 0xD7FF) || (u >= 0xF900 && u <= 0xFDCF) ||
+           (u >= 0xFDF0 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0xEFFFF);
   }
-  static bool isNameChar(unsigned char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  static bool isNameChar(std::uint32_t u) {
+    return isNameStart(u) || (u >= '0' && u <= '9') || u == '-' || u == '.' || u == 0xB7 ||
+           (u >= 0x300 && u <= 0x36F) || u == 0x203F || u == 0x2040;
   }
   static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
   static bool isAllowed(std::uint32_t u) {
@@ -49,31 +58,38 @@ class Checker {
     while (i_ < s_.size() && isSpace(s_[i_])) ++i_;
   }
 
-  // One character of text or of a value, XML's and valid UTF-8; moves past it.
-  bool character() {
+  // The character of valid UTF-8 at i_ and its length in bytes; length 0 when the bytes
+  // there are no UTF-8.
+  std::pair<std::uint32_t, std::size_t> decode() const {
     const auto c = static_cast<unsigned char>(s_[i_]);
-    if (c < 0x80) {
-      ++i_;
-      return c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
-    }
+    if (c < 0x80) return {c, 1};
     const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
-    if (extra < 0 || c > 0xF4 || i_ + static_cast<std::size_t>(extra) >= s_.size()) return false;
+    if (extra < 0 || c > 0xF4 || i_ + static_cast<std::size_t>(extra) >= s_.size()) return {0, 0};
     std::uint32_t u = c & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) {
       const auto b = static_cast<unsigned char>(s_[i_ + static_cast<std::size_t>(k)]);
-      if ((b & 0xC0) != 0x80) return false;
+      if ((b & 0xC0) != 0x80) return {0, 0};
       u = (u << 6) | (b & 0x3F);
     }
     const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (u < least[extra]) return false;
-    i_ += static_cast<std::size_t>(extra) + 1;
-    return isAllowed(u);
+    if (u < least[extra]) return {0, 0};
+    return {u, static_cast<std::size_t>(extra) + 1};
+  }
+
+  // One character of text or of a value, XML's and valid UTF-8; moves past it.
+  bool character() {
+    const auto [u, length] = decode();
+    i_ += length;
+    return length > 0 && isAllowed(u);
   }
 
   std::string_view name() {
     const std::size_t begin = i_;
-    if (i_ >= s_.size() || !isNameStart(static_cast<unsigned char>(s_[i_]))) return {};
-    while (i_ < s_.size() && isNameChar(static_cast<unsigned char>(s_[i_]))) ++i_;
+    while (i_ < s_.size()) {
+      const auto [u, length] = decode();
+      if (length == 0 || !(i_ == begin ? isNameStart(u) : isNameChar(u))) break;
+      i_ += length;
+    }
     return s_.substr(begin, i_ - begin);
   }
 
@@ -91,8 +107,9 @@ class Checker {
         int v = d >= '0' && d <= '9' ? d - '0' : -1;
         if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
         if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
-        if (v < 0 || digits > 8) return false;
-        u = u * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
+        if (v < 0) return false;
+        // Leading zeros are allowed, however many; past U+10FFFF it stays past.
+        u = std::min<std::uint32_t>(u * (hex ? 16 : 10) + static_cast<std::uint32_t>(v), 0x110000);
       }
       if (!at(';') || digits == 0) return false;
       ++i_;

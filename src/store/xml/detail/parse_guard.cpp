@@ -68,6 +68,14 @@ ParseOutcome parseGuarded(std::string_view start, std::uint64_t size,
   if (size > Document::kLargestDocument) {
     return {nullptr, LoadProblem::tooLargeFile()};
   }
+  // The guard counts attributes in the bytes: it must see the tags there.
+  if (const std::string hiding = encodingHidingMarkup(start); !hiding.empty()) {
+    return {nullptr, LoadProblem{LoadProblem::Kind::encoding,
+                                 "está escrito en la codificación " + hiding +
+                                     ", que no es de las que usa Colmeda y en la que vestran no "
+                                     "puede leerlo con seguridad",
+                                 0, 0}};
+  }
   ParseGuard guard(context.get(), start, size);
   if (prepare) prepare(context.get(), guard);
   // Lines past 65,535 are kept whole in the tree too, as the flat reader counts them.
@@ -196,7 +204,23 @@ xmlEntityPtr ParseGuard::onEntity(void* context, const xmlChar* name) {
     xmlStopParser(parser);
     return nullptr;
   }
+  if (!guard->admitEntityText(entity)) {
+    xmlStopParser(parser);
+    return nullptr;
+  }
   return entity;
+}
+
+// An entity's text is markup libxml2 parses when it is first named, where the scan of the
+// document's bytes does not see it (it may even be written with character references, as
+// "&#60;b …"): its text, as libxml2 will read it, is scanned alike.
+bool ParseGuard::admitEntityText(xmlEntityPtr entity) {
+  if (!entity->content || !scannedEntities_.insert(entity).second) return true;
+  AttributeScan scan{std::string_view()};
+  if (scan.read(reinterpret_cast<const char*>(entity->content))) return true;
+  crowdedEntity_ = entity->name ? reinterpret_cast<const char*>(entity->name) : "";
+  crowdedElement_ = scan.element();
+  return false;
 }
 
 // The length of the entity's text with every entity it names expanded, at most one past
@@ -236,6 +260,14 @@ std::optional<LoadProblem> ParseGuard::problem(bool parsed) const {
                            std::to_string(AttributeScan::kMaxAttributes) +
                            " atributos, muchos más de los que tiene un documento de Colmeda",
                        attributes_.line(), 0};
+  }
+  if (!crowdedEntity_.empty()) {
+    return LoadProblem{Kind::beyondLimits,
+                       "el elemento <" + crowdedElement_ + "> del texto de la entidad &" +
+                           crowdedEntity_ + "; tiene más de " +
+                           std::to_string(AttributeScan::kMaxAttributes) +
+                           " atributos, muchos más de los que tiene un documento de Colmeda",
+                       0, 0};
   }
   if (entityBudgetExceeded_) {
     return LoadProblem{Kind::entityExpansion,

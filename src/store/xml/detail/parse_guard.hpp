@@ -2,7 +2,8 @@
 
 // Inside the document service: what watches a parse. It keeps the parser's first error
 // (libxml2 reports later ones that only follow from it), holds internal entities to a
-// budget, and tells a failed parse in the user's words. Not for use outside src/store/xml.
+// budget, holds every start tag to a number of attributes (in the bytes and in entities'
+// texts), and tells a failed parse in the user's words. Not for use outside src/store/xml.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "store/os/file_error.hpp"
 #include "store/xml/detail/attribute_scan.hpp"
@@ -53,6 +55,9 @@ class ParseGuard {
   static void onError(void* context, _xmlError* error);
   static _xmlEntity* onEntity(void* context, const unsigned char* name);
   std::uint64_t expandedLength(_xmlEntity* entity, int depth);
+  // Whether the elements of an entity's text have few enough attributes each, scanned once
+  // per entity before libxml2 parses that text.
+  bool admitEntityText(_xmlEntity* entity);
 
   _xmlParserCtxt* context_;
   std::string_view start_;
@@ -70,6 +75,9 @@ class ParseGuard {
   std::uint64_t entityUse_ = 0;
   bool entityBudgetExceeded_ = false;
   std::unordered_map<const _xmlEntity*, std::uint64_t> expanded_;
+  std::unordered_set<const _xmlEntity*> scannedEntities_;
+  // The entity whose text has an element with too many attributes, and that element.
+  std::string crowdedEntity_, crowdedElement_;
   void* listener_ = nullptr;
   AttributeScan attributes_;
 };

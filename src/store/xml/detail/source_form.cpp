@@ -1,5 +1,6 @@
 #include "store/xml/detail/source_form.hpp"
 
+#include <libxml/encoding.h>
 #include <unicode/ucnv.h>
 
 #include <memory>
@@ -80,6 +81,59 @@ bool bytesFitEncoding(std::string_view start, std::string_view encoding) {
 std::string SourceForm::encodingName() const {
   if (encoding == "UTF-16") return utf16BigEndian ? "UTF-16BE" : "UTF-16LE";
   return encoding.empty() ? "UTF-8" : encoding;
+}
+
+std::string encodingHidingMarkup(std::string_view start) {
+  // By the first bytes, as the parser tells them: "<?xm" in EBCDIC, '<' in four bytes.
+  if (startsWith(start, "\x4C\x6F\xA7\x94")) return "EBCDIC";
+  for (std::string_view ucs4 :
+       {std::string_view("\0\0\0<", 4), std::string_view("<\0\0\0", 4),
+        std::string_view("\0\0<\0", 4), std::string_view("\0<\0\0", 4),
+        std::string_view("\0\0\xFE\xFF", 4), std::string_view("\xFF\xFE\0\0", 4)}) {
+    if (startsWith(start, ucs4)) return "UCS-4";
+  }
+  // By the declaration of a document written in single bytes: past it, the parser reads
+  // the encoding it names.
+  const std::string declared = declaredEncoding(start);
+  if (declared.empty()) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(
+      ucnv_open(declared.c_str(), &status), ucnv_close);
+  if (U_FAILURE(status)) {
+    // One the parser's system converter knows and ICU does not (EBCDIC-US) cannot be
+    // vouched for; one neither knows, the parse refuses by name.
+    xmlCharEncodingHandler* handler = xmlFindCharEncodingHandler(declared.c_str());
+    if (!handler) return {};
+    xmlCharEncCloseFunc(handler);
+    return declared;
+  }
+  switch (ucnv_getType(converter.get())) {
+    case UCNV_UTF16:
+    case UCNV_UTF16_BigEndian:
+    case UCNV_UTF16_LittleEndian:
+      return {};  // the parser holds a document of single bytes to them
+    case UCNV_UTF7:
+    case UCNV_IMAP_MAILBOX:
+    case UCNV_ISO_2022:
+    case UCNV_HZ:
+    case UCNV_SCSU:
+    case UCNV_BOCU1:
+    case UCNV_EBCDIC_STATEFUL:
+    case UCNV_UTF32:
+    case UCNV_UTF32_BigEndian:
+    case UCNV_UTF32_LittleEndian:
+      return declared;  // a byte of ASCII may stand for another character
+    default:
+      break;
+  }
+  // Every character of markup must be its ASCII byte, alone.
+  for (const char c : std::string_view("<>=\"'/!?-[]&;# \t\r\n")) {
+    UChar unit = 0;
+    ucnv_reset(converter.get());
+    const int32_t n = ucnv_toUChars(converter.get(), &unit, 1, &c, 1, &status);
+    if (U_FAILURE(status) || n != 1 || unit != static_cast<UChar>(c)) return declared;
+  }
+  return {};
 }
 
 }  // namespace vestran::detail

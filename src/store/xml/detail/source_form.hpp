@@ -31,4 +31,11 @@ std::string declaredEncoding(std::string_view start);
 // an encoding ICU does not know, which the parse names itself.
 bool bytesFitEncoding(std::string_view start, std::string_view encoding);
 
+// The encoding of a document whose first bytes are `start` when its markup is written
+// otherwise than as ASCII bytes or UTF-16 units (EBCDIC, UCS-4, UTF-7, ISO-2022-JP…), where
+// what reads its bytes before the parser cannot see its tags, or that only the system's
+// converter knows; empty otherwise, and for an encoding unknown to both (the parse then
+// refuses it by name).
+std::string encodingHidingMarkup(std::string_view start);
+
 }  // namespace vestran::detail
