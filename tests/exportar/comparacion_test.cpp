@@ -18,6 +18,7 @@ struct Escuela {
   std::string nombreDeJgl = "Juan García";
   bool conSegundoB = true;
   std::string horasDeMusica = "3";
+  std::string marcos{};  // the default frame when empty
 
   std::string xml() const {
     std::string grupos =
@@ -42,7 +43,7 @@ struct Escuela {
                      "</grupos><sesionesLectivas>" +
                      sesion("101", musica, "Primero A", horasDeMusica) +
                      sesion("102", "Lengua", "Primero A", "4") +
-                     sesion("103", "Lengua", "Segundo B", "4") + "</sesionesLectivas>");
+                     sesion("103", "Lengua", "Segundo B", "4") + "</sesionesLectivas>" + marcos);
   }
 };
 
@@ -109,6 +110,49 @@ TEST(Comparacion, NamesTheRowsNewRemovedAndChangedAndWhenThePlannerMustSolveAgai
         });
     EXPECT_EQ(resolver, caso.resolverDeNuevo);
     EXPECT_EQ(r.anterioresConservadas, caso.cifras.empty());
+  }
+}
+
+// The same school exported again with a period added where its frame had a gap, and in
+// the other table format: each period is its own row by day and number, and the rows of
+// two formats are compared by their values.
+TEST(Comparacion, APeriodAddedInAGapIsOneNewRowAndAnotherFormatIsComparedByValues) {
+  const auto conHoras = [](std::initializer_list<int> indices) {
+    std::string tramos;
+    for (int i : indices) {
+      const std::string h = (7 + i < 10 ? "0" : "") + std::to_string(7 + i);
+      tramos += "<tramo><submarco>1</submarco><dia>0</dia><indice>" + std::to_string(i) +
+                "</indice><horaEntrada>" + h + ":00:00</horaEntrada><horaSalida>" + h +
+                ":55:00</horaSalida><Tipo>X</Tipo></tramo>";
+    }
+    Escuela escuela;
+    escuela.marcos =
+        "<marcosDeHorario><marcoHorario id=\"1\">" + tramos + "</marcoHorario></marcosDeHorario>";
+    return escuela.xml();
+  };
+  struct Repeticion {
+    const char* nombre;
+    std::string antes, despues;
+    TableFormat formatoAntes;
+    std::string diashorast;  // its figure; empty: "como antes"
+  } repeticiones[] = {
+      {"a period in the gap", conHoras({1, 2, 4}), conHoras({1, 2, 3, 4}), TableFormat::level7,
+       "4 filas: 1 nueva («Lunes 3ª (10:00–10:55), marco 1»)"},
+      {"dBase III replaced by level 7", conHoras({1, 2, 4}), conHoras({1, 2, 4}),
+       TableFormat::dBase3, ""},
+  };
+  for (const Repeticion& caso : repeticiones) {
+    SCOPED_TRACE(caso.nombre);
+    ExportFixture f;
+    f.exportar(caso.antes, {}, caso.formatoAntes);
+    const ResultadoExportacion r = f.exportar(caso.despues);
+    for (const auto& [tabla, cifra] : resumir(r).cifras) {
+      if (tabla == "DIASHORAST" && !caso.diashorast.empty()) {
+        EXPECT_EQ(cifra, caso.diashorast);
+      } else {
+        EXPECT_TRUE(cifra.ends_with(", como antes")) << tabla << ": " << cifra;
+      }
+    }
   }
 }
 
