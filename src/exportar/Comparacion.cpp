@@ -1,10 +1,12 @@
 #include "exportar/Comparacion.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <tuple>
 
 #include "comun/Mensajes.hpp"
+#include "exportar/Emparejamiento.hpp"
 #include "intercambio/ConjuntoDeTablas.hpp"
 #include "store/errors.hpp"
 #include "store/table/table.hpp"
@@ -33,75 +35,28 @@ TextMap<std::string> nombresPorCodigo(Table& t, std::string_view codigo, std::st
   return m;
 }
 
-// A table's rows by key: the k-th row of a key in one table is the same row as the k-th of
-// that key in the other. Their contents are their stored bytes when both tables store
-// rows alike (the usual case, and fast), else their values as texts; the numbers are the
-// rows' places in the table.
-struct Filas {
-  struct Fila {
-    std::uint32_t numero;  // its number in the table
-    std::uint32_t vez;     // it is the vez-th row of its key, from 0
-    std::string clave;
-    std::string contenido;
-  };
-  std::vector<Fila> enOrden;
-  TextMap<std::vector<std::uint32_t>> porClave;  // each key's rows, by place in enOrden
-};
-Filas filasDe(Table& t, std::span<const std::string_view> clave, bool enBytes,
-              const std::vector<std::string>& campos) {
-  Filas f;
-  f.porClave.reserve(t.rowCount());
-  f.enOrden.reserve(t.rowCount());
-  for (t.first(); !t.eof(); t.next()) {
-    Filas::Fila fila{static_cast<std::uint32_t>(t.rowNumber()), 0, {}, {}};
-    for (std::string_view c : clave) {
-      if (t.hasField(c)) fila.clave += t.text(c);
-      fila.clave += '\x1f';
-    }
-    if (enBytes) {
-      fila.contenido = t.rowBytes();
-    } else {
-      for (const std::string& c : campos) {
-        if (t.hasField(c)) fila.contenido += t.text(c);
-        fila.contenido += '\x1f';
-      }
-    }
-    auto& mismas = f.porClave.tryEmplace(fila.clave, {});
-    fila.vez = static_cast<std::uint32_t>(mismas.size());
-    mismas.push_back(static_cast<std::uint32_t>(f.enOrden.size()));
-    f.enOrden.push_back(std::move(fila));
-  }
-  return f;
-}
-
-// The row of `otras` that is the same as `fila` (its key's row of the same turn); nullptr
-// when there is none.
-const Filas::Fila* pareja(const Filas::Fila& fila, const Filas& otras) {
-  const auto* mismas = otras.porClave.find(fila.clave);
-  if (!mismas || fila.vez >= mismas->size()) return nullptr;
-  return &otras.enOrden[(*mismas)[fila.vez]];
-}
-
 // What a row is called in the user's words, table by table: a subject, teacher, room or
 // group by its name, a period by its day, number and times, a session by its subject,
 // group and teacher as its own set names them (what it lacks left out).
 class NombresDeFilas {
  public:
   NombresDeFilas(const std::filesystem::path& dir, const DescripcionDeTabla& tabla, Table& t)
-      : tabla_(tabla), t_(t) {
-    if (tabla.tabla != TablaDelConjunto::asigt) return;
-    const auto nombres = [&](TablaDelConjunto de) {
-      const DescripcionDeTabla& d = descripcionDe(de);
-      auto abierta = abrir(dir, d.nombre);
-      return abierta ? nombresPorCodigo(*abierta, d.campoCodigo, d.campoNombre)
-                     : TextMap<std::string>();
-    };
-    materias_ = nombres(TablaDelConjunto::asignomt);
-    grupos_ = nombres(TablaDelConjunto::grupost);
-    profesores_ = nombres(TablaDelConjunto::proft);
-  }
+      : dir_(dir), tabla_(tabla), t_(t) {}
   // The row of that number, or its code when the table names none.
   std::string de(std::size_t numero) {
+    if (tabla_.tabla == TablaDelConjunto::asigt && !conNombres_) {
+      // A session is named by what its codes name: read once, when first needed.
+      const auto nombres = [&](TablaDelConjunto de) {
+        const DescripcionDeTabla& d = descripcionDe(de);
+        auto abierta = abrir(dir_, d.nombre);
+        return abierta ? nombresPorCodigo(*abierta, d.campoCodigo, d.campoNombre)
+                       : TextMap<std::string>();
+      };
+      materias_ = nombres(TablaDelConjunto::asignomt);
+      grupos_ = nombres(TablaDelConjunto::grupost);
+      profesores_ = nombres(TablaDelConjunto::proft);
+      conNombres_ = true;
+    }
     if (!t_.goToRow(numero)) return {};
     const auto campo = [&](std::string_view c) { return t_.hasField(c) ? t_.text(c) : ""; };
     if (tabla_.tabla == TablaDelConjunto::diashorast) {
@@ -126,55 +81,113 @@ class NombresDeFilas {
   }
 
  private:
+  std::filesystem::path dir_;
   const DescripcionDeTabla& tabla_;
   Table& t_;
+  bool conNombres_ = false;
   TextMap<std::string> materias_, grupos_, profesores_;
 };
-
-// The names the table gives, each once.
-TextMap<bool> nombresDe(Table& t, std::string_view campo) {
-  TextMap<bool> s;
-  if (!t.hasField(campo)) return s;
-  for (t.first(); !t.eof(); t.next()) {
-    if (const std::string n = t.text(campo); !n.empty()) s.tryEmplace(n, true);
-  }
-  return s;
-}
 
 // At most this many rows of each kind are named, for the details; the summary names the
 // first few of them.
 constexpr std::size_t kNombrados = 100;
 
-void nombrar(std::vector<std::string>& nombres, NombresDeFilas& n, const Filas::Fila& fila) {
-  if (nombres.size() < kNombrados) nombres.push_back(n.de(fila.numero));
+void nombrar(std::vector<std::string>& nombres, NombresDeFilas& n, std::uint32_t numero) {
+  if (nombres.size() < kNombrados) nombres.push_back(n.de(numero));
 }
 
-// Counts and names the rows new, removed and changed between the two tables.
-void compararFilas(const fs::path& anteriores, const fs::path& nuevas,
-                   const DescripcionDeTabla& tabla, Table& antes, Table& ahora, FilasCambiadas& f) {
-  std::vector<std::string> campos;
-  for (const dbase::Field* campo : ahora.fields()) campos.push_back(campo->name);
-  const bool enBytes = antes.sameLayoutAs(ahora);
-  const std::span<const std::string_view> clave = tabla.clave;
-  const Filas filasAhora = filasDe(ahora, clave, enBytes, campos);
-  const Filas filasAntes = filasDe(antes, clave, enBytes, campos);
-  NombresDeFilas nombresAhora(nuevas, tabla, ahora);
-  NombresDeFilas nombresAntes(anteriores, tabla, antes);
-  f.antes = antes.rowCount();
-  for (const Filas::Fila& fila : filasAhora.enOrden) {
-    const Filas::Fila* vieja = pareja(fila, filasAntes);
-    if (!vieja) {
-      ++f.nuevas;
-      nombrar(f.nombresNuevas, nombresAhora, fila);
-    } else if (vieja->contenido != fila.contenido) {
-      ++f.cambiadas;
-      nombrar(f.nombresCambiadas, nombresAhora, fila);
+// The codes whose name changed, from the rows paired by that code: the first row of a code
+// in each table gives its name.
+std::vector<CodigoCambiado> codigosDeFilas(const DescripcionDeTabla& d, Table& antes, Table& ahora,
+                                           const FilasLeidas& filasAntes,
+                                           const FilasLeidas& filasAhora, const Emparejamiento& e) {
+  std::vector<CodigoCambiado> cambiados;
+  for (std::size_t i = 0; i < filasAhora.size(); ++i) {
+    const std::uint32_t j = e.deAhora[i];
+    if (j == Emparejamiento::kSinPareja || e.vez[i] != 0 ||
+        filasAhora.nombre(i) == filasAntes.nombre(j)) {
+      continue;
+    }
+    CodigoCambiado k;
+    k.tabla = std::string(d.nombre);
+    if (!ahora.goToRow(filasAhora.numero(i)) || !antes.goToRow(filasAntes.numero(j))) continue;
+    k.codigo = ahora.text(d.campoCodigo);
+    k.ahora = ahora.text(d.campoNombre);
+    k.antes = antes.text(d.campoNombre);
+    if (k.antes != k.ahora) cambiados.push_back(std::move(k));
+  }
+  return cambiados;
+}
+
+// The codes whose name changed, by the first name each code gives in each table.
+std::vector<CodigoCambiado> codigosPorNombre(const DescripcionDeTabla& d, Table& antes,
+                                             Table& ahora) {
+  const auto viejos = nombresPorCodigo(antes, d.campoCodigo, d.campoNombre);
+  const auto nuevos = nombresPorCodigo(ahora, d.campoCodigo, d.campoNombre);
+  std::vector<CodigoCambiado> cambiados;
+  for (std::size_t i = 0; i < nuevos.size(); ++i) {
+    const std::string* viejo = viejos.find(nuevos.keyAt(i));
+    if (viejo && *viejo != nuevos.valueAt(i)) {
+      cambiados.push_back({std::string(d.nombre), nuevos.keyAt(i), *viejo, nuevos.valueAt(i)});
     }
   }
-  for (const Filas::Fila& fila : filasAntes.enOrden) {
-    if (pareja(fila, filasAhora)) continue;
+  return cambiados;
+}
+
+// Compares one table of the set with the one it replaces: rows new, removed and changed,
+// named; the codes that name something else; the names of the school both share.
+void compararTabla(const fs::path& anteriores, const fs::path& nuevas, const DescripcionDeTabla& d,
+                   Table& antes, Table& ahora, FilasCambiadas& f, ComparacionConAnteriores& c) {
+  std::vector<std::string> campos;
+  for (const dbase::Field* campo : ahora.fields()) campos.push_back(campo->name);
+  const bool comoSeGuardan = antes.sameLayoutAs(ahora);
+  const FilasLeidas filasAhora(ahora, d, comoSeGuardan, campos);
+  const FilasLeidas filasAntes(antes, d, comoSeGuardan, campos);
+  // The code is the key of the tables that have one but the frames': then the pairs tell
+  // which codes name something else.
+  const bool porCodigo =
+      !d.campoCodigo.empty() && d.clave.size() == 1 && d.clave.front() == d.campoCodigo;
+  Emparejamiento e = emparejar(filasAhora, filasAntes, false);
+  NombresDeFilas nombresAhora(nuevas, d, ahora);
+  NombresDeFilas nombresAntes(anteriores, d, antes);
+  f.antes = filasAntes.size();
+  for (std::size_t i = 0; i < filasAhora.size(); ++i) {
+    const std::uint32_t j = e.deAhora[i];
+    if (j == Emparejamiento::kSinPareja) {
+      ++f.nuevas;
+      nombrar(f.nombresNuevas, nombresAhora, filasAhora.numero(i));
+    } else if (filasAhora.contenido(i) != filasAntes.contenido(j)) {
+      ++f.cambiadas;
+      nombrar(f.nombresCambiadas, nombresAhora, filasAhora.numero(i));
+    }
+  }
+  for (std::size_t j = 0; j < filasAntes.size(); ++j) {
+    if (e.antesEmparejada[j]) continue;
     ++f.quitadas;
-    nombrar(f.nombresQuitadas, nombresAntes, fila);
+    nombrar(f.nombresQuitadas, nombresAntes, filasAntes.numero(j));
+  }
+  // Whether a code's first row is the one changed needs each row's turn of its key.
+  if (porCodigo && f.cambiadas > 0 && e.vez.empty()) e = emparejar(filasAhora, filasAntes, true);
+  if (!d.campoCodigo.empty() && (f.cambiadas > 0 || !porCodigo)) {
+    std::vector<CodigoCambiado> cambiados =
+        porCodigo ? codigosDeFilas(d, antes, ahora, filasAntes, filasAhora, e)
+                  : codigosPorNombre(d, antes, ahora);
+    std::sort(cambiados.begin(), cambiados.end(),
+              [](const CodigoCambiado& a, const CodigoCambiado& b) { return a.codigo < b.codigo; });
+    c.codigos.insert(c.codigos.end(), cambiados.begin(), cambiados.end());
+  }
+  if (d.nombraAlCentro) {
+    const std::vector<std::string_view> viejos = nombresDistintos(filasAntes);
+    c.nombresAnteriores += viejos.size();
+    if (f.nuevas == 0 && f.quitadas == 0 && f.cambiadas == 0) {
+      c.nombresComunes += viejos.size();  // the same rows, the same names
+    } else {
+      const std::vector<std::string_view> nuevos = nombresDistintos(filasAhora);
+      std::vector<std::string_view> comunes;
+      std::set_intersection(viejos.begin(), viejos.end(), nuevos.begin(), nuevos.end(),
+                            std::back_inserter(comunes));
+      c.nombresComunes += comunes.size();
+    }
   }
 }
 
@@ -217,31 +230,8 @@ ComparacionConAnteriores compararConAnteriores(const fs::path& anteriores, const
     }
     const DescripcionDeTabla* d = descripcionDe(tabla);
     if (!d) continue;
-    compararFilas(anteriores, nuevas, *d, *antes, *ahora, f);
+    compararTabla(anteriores, nuevas, *d, *antes, *ahora, f, c);
     c.filas.push_back(std::move(f));
-    if (!d->campoCodigo.empty()) {
-      const auto viejos = nombresPorCodigo(*antes, d->campoCodigo, d->campoNombre);
-      const auto nuevos = nombresPorCodigo(*ahora, d->campoCodigo, d->campoNombre);
-      std::vector<CodigoCambiado> cambiados;
-      for (std::size_t i = 0; i < nuevos.size(); ++i) {
-        const std::string* viejo = viejos.find(nuevos.keyAt(i));
-        if (viejo && *viejo != nuevos.valueAt(i)) {
-          cambiados.push_back({tabla, nuevos.keyAt(i), *viejo, nuevos.valueAt(i)});
-        }
-      }
-      std::sort(
-          cambiados.begin(), cambiados.end(),
-          [](const CodigoCambiado& a, const CodigoCambiado& b) { return a.codigo < b.codigo; });
-      c.codigos.insert(c.codigos.end(), cambiados.begin(), cambiados.end());
-    }
-    if (d->nombraAlCentro) {
-      const auto viejos = nombresDe(*antes, d->campoNombre);
-      const auto nuevos = nombresDe(*ahora, d->campoNombre);
-      c.nombresAnteriores += viejos.size();
-      for (std::size_t i = 0; i < viejos.size(); ++i) {
-        c.nombresComunes += nuevos.find(viejos.keyAt(i)) ? 1 : 0;
-      }
-    }
   }
   return c;
 }

@@ -78,6 +78,9 @@ ResultadoExportacion EjecucionDeExportacion::ejecutar() {
     tablas_ = nuevas.folder();
     construirTablas();
     exigirTablasUtiles();
+    anotarMarcos();
+    // The tables hold all the document gave them: its memory is free for the comparison.
+    XMLDoc = CompactDocument();
     resultado_.documento = opciones_.documento;
     avanzar("Comparando con las tablas anteriores", 0, 0);
     resultado_.comparacion = compararConAnteriores(
@@ -157,7 +160,7 @@ void EjecucionDeExportacion::exigirTablasUtiles() const {
       resultado_.avisos);
 }
 
-void EjecucionDeExportacion::escribirRegistro() {
+void EjecucionDeExportacion::anotarMarcos() {
   for (const std::string& id : marcosElegidos_) {
     MarcoExportado m{id, {}};
     for (const CompactElement& e : XMLDoc.select(kRutaMarcos)) {
@@ -168,6 +171,9 @@ void EjecucionDeExportacion::escribirRegistro() {
     }
     resultado_.marcos.push_back(std::move(m));
   }
+}
+
+void EjecucionDeExportacion::escribirRegistro() {
   RegistroDeTablas registro;
   registro.exportadas = std::chrono::system_clock::now();
   registro.version = kVersion;
@@ -191,17 +197,18 @@ void EjecucionDeExportacion::escribirRegistro() {
 void EjecucionDeExportacion::notarSolucionCaducada(RegistroDeTablas& registro) const {
   const ComparacionConAnteriores& c = resultado_.comparacion;
   if (!c.haySolucion || !c.habiaTablas || c.deOtroCentro()) return;
-  const auto soluc = findTableFile(opciones_.directorio, kTablaSolucion);
-  const std::optional<Huella> huella = soluc ? huellaDeArchivo(*soluc) : std::nullopt;
-  if (!huella) return;
   std::vector<std::string> codigos;
   for (const CodigoCambiado& k : c.codigos) {
     codigos.push_back(k.tabla + " «" + k.codigo + "»: era «" + k.antes + "», ahora «" + k.ahora +
                       "»");
   }
+  const auto anterior = leerRegistro(opciones_.directorio);
+  if (codigos.empty() && !(anterior && anterior->solucionCaducada)) return;
+  const auto soluc = findTableFile(opciones_.directorio, kTablaSolucion);
+  const std::optional<Huella> huella = soluc ? huellaDeArchivo(*soluc) : std::nullopt;
+  if (!huella) return;
   // A solution an earlier export made stale stays so: its codes changed then.
-  if (const auto anterior = leerRegistro(opciones_.directorio);
-      anterior && anterior->solucionCaducada == huella) {
+  if (anterior && anterior->solucionCaducada == huella) {
     for (const std::string& k : anterior->codigosCambiados) {
       if (std::find(codigos.begin(), codigos.end(), k) == codigos.end()) codigos.push_back(k);
     }

@@ -7,6 +7,7 @@
 #include "importar/EncajeDeLaSolucion.hpp"
 #include "intercambio/ConjuntoDeTablas.hpp"
 #include "store/errors.hpp"
+#include "store/number_map.hpp"
 #include "store/os/paths.hpp"
 #include "store/staging/staged_set.hpp"
 #include "store/table/table_files.hpp"
@@ -78,15 +79,49 @@ bool caducada(const std::optional<RegistroDeTablas>& registro, const Table& solu
 
 // What the tables and the document say of each row the lessons go to; the lessons whose
 // session the document lacks or has otherwise are counted.
-void compararSesiones(Decision& d, Table& asig, NombresDeLasTablas& nombres,
-                      const CollectedValues& documento) {
-  TextMap<std::uint32_t> porIdentificador;
-  porIdentificador.reserve(documento.size());
-  for (std::size_t i = 0; i < documento.size(); ++i) {
-    if (const auto id = documento.firstAttribute(i)) {
-      porIdentificador.tryEmplace(claveDeSesion(*id), static_cast<std::uint32_t>(i));
+// The document's sessions by identifier, as claveDeSesion compares them: those that are
+// numbers (nearly all) by their number, the rest by their text.
+class SesionesPorIdentificador {
+ public:
+  explicit SesionesPorIdentificador(const CollectedValues& documento)
+      : porNumero_(documento.size()) {
+    for (std::size_t i = 0; i < documento.size(); ++i) {
+      const auto id = documento.firstAttribute(i);
+      if (!id) continue;
+      if (const auto n = numero(*id)) {
+        porNumero_.tryEmplace(*n, static_cast<std::uint32_t>(i));
+      } else {
+        porTexto_.tryEmplace(claveDeSesion(*id), static_cast<std::uint32_t>(i));
+      }
     }
   }
+  const std::uint32_t* find(std::string_view id) const {
+    if (const auto n = numero(id)) return porNumero_.find(*n);
+    return porTexto_.find(claveDeSesion(id));
+  }
+
+ private:
+  // The number claveDeSesion reads in the identifier, as a key; nullopt when it reads none.
+  static std::optional<std::uint64_t> numero(std::string_view id) {
+    if (!id.empty() && id.size() < 10 && id[0] != '0' &&
+        std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      std::uint64_t n = 0;
+      for (char c : id) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+      return n;
+    }
+    try {
+      return static_cast<std::uint64_t>(static_cast<std::int64_t>(toInt32(trim(id))));
+    } catch (const ConversionError&) {
+      return std::nullopt;
+    }
+  }
+  NumberMap<std::uint32_t> porNumero_;
+  TextMap<std::uint32_t> porTexto_;
+};
+
+void compararSesiones(Decision& d, Table& asig, NombresDeLasTablas& nombres,
+                      const CollectedValues& documento) {
+  const SesionesPorIdentificador porIdentificador(documento);
   const std::size_t anchoProfesor = asig.hasField("CPROF") ? asig.field("CPROF").width : 10;
   for (const std::uint32_t fila : d.reparto.fila) {
     const auto [sesion, nueva] = d.sesiones.tryEmplace(fila, {});
@@ -100,7 +135,7 @@ void compararSesiones(Decision& d, Table& asig, NombresDeLasTablas& nombres,
       enTablas.profesor = campo(asig, "CPROF");
       enTablas.anchoProfesor = anchoProfesor;
       std::optional<SesionSegunElDocumento> enDocumento;
-      const std::uint32_t* k = porIdentificador.find(claveDeSesion(sesion.clSesion));
+      const std::uint32_t* k = porIdentificador.find(sesion.clSesion);
       if (k && !sesion.clSesion.empty()) {
         enDocumento = SesionSegunElDocumento{trim(documento.childText(*k, 0)),
                                              trim(documento.childText(*k, 1)),

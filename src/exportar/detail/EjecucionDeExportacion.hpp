@@ -54,6 +54,8 @@ class EjecucionDeExportacion {
   // Throws ExportacionInservible when a warning says the planner could not work with the
   // new tables.
   void exigirTablasUtiles() const;
+  // The chosen frames with their names, for the summary and the record.
+  void anotarMarcos();
   // Writes beside the new tables the record of where they come from.
   void escribirRegistro();
   // Notes in the record the planner's solution in the folder when this export changes what

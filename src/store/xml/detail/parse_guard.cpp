@@ -97,26 +97,35 @@ ParseOutcome parseFileGuarded(const std::filesystem::path& path, std::string& st
   start.assign(static_cast<std::size_t>(std::min<std::uint64_t>(reader.size(), kSniffed)), '\0');
   start.resize(reader.read(start.data(), start.size()));
   if (seen) seen(start);
+  // libxml2 asks for a few kilobytes at a time: the file is read in larger blocks, and each
+  // block goes to `seen` whole.
+  constexpr std::size_t kBlock = 256 * 1024;
   struct Lectura {
     os::FileReader* reader;
     std::string_view start;
     const std::function<void(std::string_view)>* seen;
     ParseGuard* guard = nullptr;
-    std::size_t usado = 0;
+    std::size_t usado = 0;  // of `start`, then of `bloque`
+    std::string bloque;
     std::exception_ptr fallo;
-  } lectura{&reader, start, &seen, nullptr, 0, nullptr};
+  } lectura{&reader, start, &seen, nullptr, 0, {}, nullptr};
   const auto leer = [](void* contexto, char* buffer, int length) -> int {
     auto* l = static_cast<Lectura*>(contexto);
     try {
-      std::size_t n = 0;
-      if (l->usado < l->start.size()) {
-        n = std::min<std::size_t>(l->start.size() - l->usado, length);
-        std::copy_n(l->start.data() + l->usado, n, buffer);
-        l->usado += n;
-      } else {
-        n = l->reader->read(buffer, static_cast<std::size_t>(length));
-        if (*l->seen) (*l->seen)(std::string_view(buffer, n));
+      if (l->usado == l->start.size() && l->start.size() > 0) {
+        l->start = {};  // from now on, blocks
+        l->usado = 0;
       }
+      if (l->start.empty() && l->usado == l->bloque.size()) {
+        l->bloque.resize(kBlock);
+        l->bloque.resize(l->reader->read(l->bloque.data(), kBlock));
+        l->usado = 0;
+        if (*l->seen && !l->bloque.empty()) (*l->seen)(l->bloque);
+      }
+      const std::string_view from = l->start.empty() ? std::string_view(l->bloque) : l->start;
+      const std::size_t n = std::min<std::size_t>(from.size() - l->usado, length);
+      std::copy_n(from.data() + l->usado, n, buffer);
+      l->usado += n;
       if (l->guard && !l->guard->admit(std::string_view(buffer, n))) return -1;
       return static_cast<int>(n);
     } catch (...) {
