@@ -25,10 +25,32 @@ std::string CodigosEmitidos::clave(std::string_view codigo) {
   return caseFoldKey(formaGuardada(codigo));
 }
 
-std::string CodigosEmitidos::emitir(std::string_view base, std::string_view texto) {
+CodigosEmitidos::CodigosEmitidos(std::string tabla, CodigosAnteriores anteriores)
+    : tabla_(std::move(tabla)), anteriores_(std::move(anteriores)) {
+  for (const std::string& codigo : anteriores_.todos()) formas_.tryEmplace(clave(codigo), true);
+}
+
+std::string CodigosEmitidos::emitir(std::string_view base, std::string_view texto,
+                                    std::string_view nombre) {
+  if (nombre.empty()) nombre = texto;
+  // What the scheme alone gives, to tell when a kept code differs from it.
+  const bool conAnteriores = !anteriores_.todos().empty();
+  std::string sinConservar;
+  if (conAnteriores) sinConservar = porEsquema(base, texto, sinAnteriores_);
+  if (std::optional<std::string> suyo = anteriores_.tomar(nombre)) {
+    if (caseFoldKey(*suyo) != caseFoldKey(sinConservar)) {
+      conservados_.push_back({tabla_, std::string(nombre), *suyo, sinConservar});
+    }
+    return std::move(*suyo);
+  }
+  return porEsquema(base, texto, formas_);
+}
+
+std::string CodigosEmitidos::porEsquema(std::string_view base, std::string_view texto,
+                                        TextMap<bool>& formas) {
   std::string codigo(base);
   std::string libre = clave(codigo);
-  if (formas_.find(libre)) {
+  if (formas.find(libre)) {
     const std::string raiz = charCount(base) == kLongitudCodigo
                                  ? firstChars(base, kLongitudCodigo - 1)
                                  : std::string(base);
@@ -36,7 +58,7 @@ std::string CodigosEmitidos::emitir(std::string_view base, std::string_view text
     for (int n = 1; n <= kUltimoSufijo && codigo.empty(); ++n) {
       std::string candidato = raiz + std::to_string(n);
       std::string suya = clave(candidato);
-      if (!formas_.find(suya)) {
+      if (!formas.find(suya)) {
         codigo = std::move(candidato);
         libre = std::move(suya);
       }
@@ -51,7 +73,7 @@ std::string CodigosEmitidos::emitir(std::string_view base, std::string_view text
                             {.table = tabla_});
     }
   }
-  formas_.tryEmplace(libre, true);
+  formas.tryEmplace(libre, true);
   return acortado(codigo);
 }
 

@@ -11,6 +11,7 @@
 #include "store/errors.hpp"
 #include "store/table/table.hpp"
 #include "store/table/table_files.hpp"
+#include "store/text.hpp"
 #include "store/text_map.hpp"
 
 namespace vestran {
@@ -114,7 +115,8 @@ std::vector<CodigoCambiado> codigosDeFilas(const DescripcionDeTabla& d, Table& a
     k.codigo = ahora.text(d.campoCodigo);
     k.ahora = ahora.text(d.campoNombre);
     k.antes = antes.text(d.campoNombre);
-    if (k.antes != k.ahora) cambiados.push_back(std::move(k));
+    // The same name in other letters is the same thing.
+    if (!equalsIgnoringCase(k.antes, k.ahora)) cambiados.push_back(std::move(k));
   }
   return cambiados;
 }
@@ -127,7 +129,7 @@ std::vector<CodigoCambiado> codigosPorNombre(const DescripcionDeTabla& d, Table&
   std::vector<CodigoCambiado> cambiados;
   for (std::size_t i = 0; i < nuevos.size(); ++i) {
     const std::string* viejo = viejos.find(nuevos.keyAt(i));
-    if (viejo && *viejo != nuevos.valueAt(i)) {
+    if (viejo && !equalsIgnoringCase(*viejo, nuevos.valueAt(i))) {
       cambiados.push_back({std::string(d.nombre), nuevos.keyAt(i), *viejo, nuevos.valueAt(i)});
     }
   }

@@ -26,7 +26,8 @@ struct FilasCambiadas {
   std::vector<std::string> nombresNuevas, nombresQuitadas, nombresCambiadas;
 };
 
-// A code of a planner table that names something else than it did.
+// A code of a planner table that names something else than it did (another name, not the
+// same one in other letters).
 struct CodigoCambiado {
   std::string tabla;   // "ASIGNOMT"
   std::string codigo;  // "Educación"

@@ -42,7 +42,9 @@ FilasLeidas::FilasLeidas(Table& t, const DescripcionDeTabla& d, bool comoSeGuard
   claves_.reserve(filas);
   contenidos_.reserve(filas);
   nombres_.reserve(filas);
-  const auto texto = [&](std::string s) -> std::string_view { return textos_.emplace_back(std::move(s)); };
+  const auto texto = [&](std::string s) -> std::string_view {
+    return textos_.emplace_back(std::move(s));
+  };
   for (t.first(); !t.eof(); t.next()) {
     numeros_.push_back(static_cast<std::uint32_t>(t.rowNumber()));
     // A key of one field is a view of it; of several, their values joined.

@@ -218,6 +218,24 @@ void EjecucionDeExportacion::notarSolucionCaducada(RegistroDeTablas& registro) c
   registro.codigosCambiados = std::move(codigos);
 }
 
+CodigosAnteriores EjecucionDeExportacion::codigosAnteriores(TablaDelConjunto tabla) {
+  try {
+    return CodigosAnteriores::leer(opciones_.directorio, tabla);
+  } catch (const Error& e) {
+    resultado_.informe.anotar(
+        std::string(nombreDe(tabla)) + " de la carpeta no se puede leer (" + e.what() +
+            "); sus códigos no se conservan.",
+        "La tabla " + std::string(nombreDe(tabla)) +
+            " que se reemplaza no se puede leer: sus códigos se dan de nuevo.");
+    return {};
+  }
+}
+
+void EjecucionDeExportacion::anotarConservados(const CodigosEmitidos& emitidos) {
+  for (const CodigoConservado& c : emitidos.conservados())
+    resultado_.codigosConservados.push_back(c);
+}
+
 void EjecucionDeExportacion::avanzar(std::string_view tabla, std::size_t hechos,
                                      std::size_t total) {
   avisar(opciones_.progreso, tabla, hechos, total);
@@ -367,6 +385,10 @@ Resumen resumir(const ResultadoExportacion& r) {
 
 std::vector<std::string> detallesParaElUsuario(const ResultadoExportacion& r) {
   std::vector<std::string> lineas = codigosEnPalabras(r.comparacion);
+  for (const CodigoConservado& c : r.codigosConservados) {
+    lineas.push_back(c.tabla + ": «" + c.nombre + "» conserva su código «" + c.codigo +
+                     "» (sin las tablas anteriores habría sido «" + c.sinConservar + "»).");
+  }
   for (const std::string& l : r.informe.lineasLlanas()) lineas.push_back(l);
   return lineas;
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exportar/CodigosEmitidos.hpp"
 #include "exportar/Comparacion.hpp"
 #include "exportar/SolicitudMarcos.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
@@ -87,6 +88,9 @@ struct ResultadoExportacion {
   // The new tables equal those they replace: the ones kept for a restore are those from
   // before, not a copy of these.
   bool anterioresConservadas = false;
+  // The names that kept the code the replaced tables gave them where the scheme alone
+  // would have given another (Colmeda listed them in another order).
+  std::vector<CodigoConservado> codigosConservados;
 };
 
 // The files that travel with the tables of an export and of a restore: the record of

@@ -21,7 +21,8 @@ std::string nombreGenerico(const std::string& conjunto, std::int32_t j) {
 }  // namespace
 
 void EjecucionDeExportacion::ExportarAulas() {
-  CodigosEmitidos emitidos(std::string(nombreDe(TablaDelConjunto::aulat)));
+  CodigosEmitidos emitidos(std::string(nombreDe(TablaDelConjunto::aulat)),
+                           codigosAnteriores(TablaDelConjunto::aulat));
   Table::recreate(tablas_, nombreDe(TablaDelConjunto::aulat),
                   descripcionDe(TablaDelConjunto::aulat).campos, opciones_.formato);
   const auto aulas = XMLDoc.select("/datosGHC/aulas/aula");
@@ -71,6 +72,7 @@ void EjecucionDeExportacion::ExportarAulas() {
                          " conjuntos de aulas genéricas; solo se usa el primero.");
     }
   }
+  anotarConservados(emitidos);
   cerrar(tabla);
 }
 

@@ -9,7 +9,8 @@ namespace vestran {
 namespace {}  // namespace
 
 void EjecucionDeExportacion::ExportarGrupos() {
-  CodigosEmitidos emitidos(std::string(nombreDe(TablaDelConjunto::grupost)));
+  CodigosEmitidos emitidos(std::string(nombreDe(TablaDelConjunto::grupost)),
+                           codigosAnteriores(TablaDelConjunto::grupost));
   Table::recreate(tablas_, nombreDe(TablaDelConjunto::grupost),
                   descripcionDe(TablaDelConjunto::grupost).campos, opciones_.formato);
   const auto grupos = XMLDoc.select("/datosGHC/grupos/grupo");
@@ -46,7 +47,7 @@ void EjecucionDeExportacion::ExportarGrupos() {
     const std::string unidad = textoHijo(grupo, "unidad", donde, informe);
     const std::string nombre = textoHijo(grupo, "nombre", donde, informe);
     const std::string base = nivel + curso + unidad;
-    const std::string abrev = emitidos.emitir(base, base);
+    const std::string abrev = emitidos.emitir(base, base, nombre);
     const auto guardado = [&](const std::string& valor, std::string_view campo) {
       return storedInPlannerTable(valor, tabla.field(campo).width);
     };
@@ -78,6 +79,7 @@ void EjecucionDeExportacion::ExportarGrupos() {
                   ". Compruebe en Colmeda a qué marco horario pertenece cada grupo, o elija "
                   "otro marco.");
   }
+  anotarConservados(emitidos);
   cerrar(tabla);
 }
 

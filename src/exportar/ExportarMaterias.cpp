@@ -53,6 +53,8 @@ void EjecucionDeExportacion::recordarFila(const Table& tabla, const std::string&
 }
 
 void EjecucionDeExportacion::ExportarMaterias() {
+  CodigosCortos = CodigosEmitidos(std::string(nombreDe(TablaDelConjunto::asignomt)),
+                                  codigosAnteriores(TablaDelConjunto::asignomt));
   Table::recreate(tablas_, nombreDe(TablaDelConjunto::asignomt),
                   descripcionDe(TablaDelConjunto::asignomt).campos, opciones_.formato);
   const auto materias = XMLDoc.select("/datosGHC/materias/materia");
@@ -87,6 +89,7 @@ void EjecucionDeExportacion::ExportarTareas() {
     anotarFila(tabla, *codigo, texto, codTarea, Clase::tarea);
     recordarFila(tabla, *codigo, texto);
   }
+  anotarConservados(CodigosCortos);
   cerrar(tabla);
 }
 

@@ -18,6 +18,7 @@
 #include "importar/importar_fixture.hpp"
 #include "simular_soluc/Planificador.hpp"
 #include "store/os/paths.hpp"
+#include "store/staging/held_folder.hpp"
 #include "store/staging/staged_set.hpp"
 #include "support/test_support.hpp"
 
@@ -111,6 +112,24 @@ class Coherencia : public ::testing::Test {
     Exportacion(std::move(o)).ejecutar();
   }
   void resolver(const fs::path& carpeta) { simulador::simular({carpeta}); }
+  // Exports `documento` on its own, into an empty folder, and puts those tables in the
+  // planner folder in place of its own, the ones replaced kept for a restore: tables made
+  // without the planner folder's, as another computer's copy. An export over the folder
+  // would keep each name's code; these give codes as a first export does.
+  void colocarHechasAparte(const fs::path& documento) {
+    const fs::path aparte = dir / "APARTE";
+    fs::remove_all(aparte);
+    exportar(documento, aparte);
+    const HeldFolder tomada = HeldFolder::take(planificador());
+    StagedSet nuevas(planificador(), kTablePlace,
+                     {.tables = nombresDelConjunto(), .files = archivosDelConjunto()}, "exportar");
+    for (const fs::directory_entry& e : fs::directory_iterator(aparte)) {
+      if (e.is_regular_file() && e.path().filename() != "vestran.lck") {
+        fs::copy_file(e.path(), nuevas.folder() / e.path().filename());
+      }
+    }
+    nuevas.commit(EarlierGeneration::replace);
+  }
   TempDir dir;
 };
 
@@ -147,22 +166,30 @@ TEST_F(Coherencia, EverySolutionThatDoesNotBelongWritesNothingAndEveryOneThatDoe
          restaurarTablasAnteriores(t.planificador());
        },
        ""},
-      {"of the earlier set: a re-export swapped two codes",
+      // An export over the folder keeps each subject's code however Colmeda lists them:
+      // codes the other way round come only with tables made apart.
+      {"of the earlier set: tables made apart with two codes the other way round",
        [&](Coherencia& t) {
          t.exportar(alReves, t.planificador());
          t.resolver(t.planificador());
-         t.exportar(centro, t.planificador());
+         t.colocarHechasAparte(centro);
        },
-       "sino de las anteriores, que vestran guarda para restaurarlas",
-       "esa exportación cambió lo que nombran algunos de sus códigos: ASIGNOMT «Educación»"},
+       "sino de las anteriores, que vestran guarda para restaurarlas"},
       {"of the earlier set: solved, then the other restored",
        [&](Coherencia& t) {
          t.exportar(centro, t.planificador());
-         t.exportar(alReves, t.planificador());
+         t.colocarHechasAparte(alReves);
          t.resolver(t.planificador());
          restaurarTablasAnteriores(t.planificador());
        },
        "sino de las anteriores, que vestran guarda para restaurarlas"},
+      {"of the tables in place: re-exported with the subjects in another order, the codes kept",
+       [&](Coherencia& t) {
+         t.exportar(alReves, t.planificador());
+         t.resolver(t.planificador());
+         t.exportar(centro, t.planificador());
+       },
+       ""},
       {"of another school's tables",
        [&](Coherencia& t) {
          t.exportar(otro, t.dir / "OTRO");
@@ -252,9 +279,10 @@ TEST_F(Coherencia, EverySolutionThatDoesNotBelongWritesNothingAndEveryOneThatDoe
   }
 }
 
-// Two subjects of the same teacher, groups and hours whose codes swap between two exports:
-// the solution fits both sets, with the two subjects' sessions exchanged, and content
-// cannot tell which it is. The disk's times decide: a solution written before the tables
+// Two subjects of the same teacher, groups and hours whose codes are the other way round in
+// two sets (one made apart from the folder: an export over it keeps the codes): the
+// solution fits both sets, with the two subjects' sessions exchanged, and content cannot
+// tell which it is. The disk's times decide: a solution written before the tables
 // in place took their place, and after the others were made, is the others'.
 TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
   std::vector<Sesion> iguales = sesionesDe(kMaterias);
@@ -278,11 +306,11 @@ TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
     // Why not: the times, or the record of the export that made the tables stale.
     const char* porQue = "se escribió antes de que estas ocuparan su lugar";
   } casos[] = {
-      {"solved, re-exported the other way round, then put back",
+      {"solved, the other put in place, then put back",
        [&] {
          exportar(centro, planificador());
          resolver(planificador());
-         exportar(alReves, planificador());
+         colocarHechasAparte(alReves);
          restaurarTablasAnteriores(planificador());
          fechar(planificador(), hace(4));
          fs::last_write_time(planificador() / "SOLUC.DBF", hace(3));
@@ -293,7 +321,7 @@ TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
       {"the other solved and then put away",
        [&] {
          exportar(centro, planificador());
-         exportar(alReves, planificador());
+         colocarHechasAparte(alReves);
          resolver(planificador());
          restaurarTablasAnteriores(planificador());
          fechar(planificador(), hace(4));
@@ -302,17 +330,17 @@ TEST_F(Coherencia, WhenContentCannotTellTheDisksTimesDecide) {
          fs::last_write_time(planificador() / "vestran-registro.txt", hace(1));
        },
        false},
-      {"the other solved before a re-export",
+      {"the other solved before these were put in place",
        [&] {
          exportar(alReves, planificador());
          resolver(planificador());
-         exportar(centro, planificador());
+         colocarHechasAparte(centro);
          fechar(earlierFolder(planificador(), kTablePlace), hace(3));
          fs::last_write_time(planificador() / "SOLUC.DBF", hace(2));
          fechar(planificador(), hace(1));
          fs::last_write_time(planificador() / "vestran-registro.txt", hace(1));
        },
-       false, "esa exportación cambió lo que nombran algunos de sus códigos"},
+       false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -74,6 +74,12 @@ class EjecucionDeExportacion {
   std::string elegirSeleccion(const std::vector<CompactElement>& marcos);
   void darLetrasDeMarco(Table& tabla);
   void avisarMarcosSinHoras(Table& tabla);
+  // The codes the live tables of the planner folder gave each name of `tabla`, for a name
+  // exported again to keep; none when there are none, or they cannot be read (said in the
+  // report).
+  CodigosAnteriores codigosAnteriores(TablaDelConjunto tabla);
+  // Notes the names that kept a code the scheme would have moved.
+  void anotarConservados(const CodigosEmitidos& emitidos);
   // Tells the progress callback, now and then, how far the builder of `tabla` has got.
   void avanzar(std::string_view tabla, std::size_t hechos, std::size_t total);
   // Closes a table the run wrote, reports characters it could not hold and counts its rows.
