@@ -86,7 +86,8 @@ QScrollArea* DialogoFinal::resumenDesplazable(const Resumen& resumen, int ancho)
   lineas->setMinimumWidth(ancho);
   capaDelResumen->addWidget(lineas);
 
-  // The figures in two columns: names on the left, values aligned on the right.
+  // The figures in two columns: what each table holds on the left, its figures on the
+  // right, wrapped to the box's width (a re-export names the rows that changed).
   if (!resumen.cifras.empty()) {
     auto* tabla = new QGridLayout;
     tabla->setContentsMargins(fontMetrics().averageCharWidth() * 2, 0, 0, 0);
@@ -94,19 +95,23 @@ QScrollArea* DialogoFinal::resumenDesplazable(const Resumen& resumen, int ancho)
     int fila = 0;
     for (const auto& [nombre, valor] : resumen.cifras) {
       auto* n = new QLabel(qtexto(nombre), this);
+      n->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       auto* v = new QLabel(qtexto(valor), this);
-      v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      v->setWordWrap(true);
+      v->setTextInteractionFlags(Qt::TextSelectableByMouse);
       tabla->addWidget(n, fila, 0);
       tabla->addWidget(v, fila, 1);
       cifras.emplace_back(n, v);
       ++fila;
     }
-    tabla->setColumnStretch(2, 1);
+    tabla->setColumnStretch(1, 1);
     capaDelResumen->addLayout(tabla);
   }
 
   avisos = new QLabel(unidas(resumen.avisos, QStringLiteral("Aviso: ")), this);
   avisos->setWordWrap(true);
+  avisos->setTextInteractionFlags(Qt::TextSelectableByMouse);
   avisos->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
   avisos->setVisible(!resumen.avisos.empty());
   avisos->setMinimumWidth(ancho);

@@ -33,9 +33,9 @@ class CodigosAnteriores {
  private:
   std::string clave(std::string_view nombre) const;
 
-  std::size_t anchoNombre_ = 0;            // of the table's name field
+  std::size_t anchoNombre_ = 0;                  // of the table's name field
   TextMap<std::vector<std::string>> porNombre_;  // each name's codes, in table order
-  TextMap<std::size_t> tomados_;           // how many of each name's codes were taken
+  TextMap<std::size_t> tomados_;                 // how many of each name's codes were taken
   std::vector<std::string> todos_;
 };
 

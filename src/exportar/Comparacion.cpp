@@ -274,6 +274,13 @@ std::string filasEnPalabras(const FilasCambiadas& f, std::size_t ahora) {
   return s;
 }
 
+std::optional<std::string> avisoDeResolverDeNuevo(const ComparacionConAnteriores& c) {
+  if (!c.haySolucion || (c.habiaTablas && !c.cambiaLoQueSeResuelve())) return std::nullopt;
+  return "Dalmerin tiene que volver a hacer el horario: la solución que hay en la carpeta es de "
+         "las tablas de antes, no de estas. Resuelva el horario en Dalmerin con las tablas "
+         "nuevas antes de importar.";
+}
+
 std::vector<std::string> avisosDeLaComparacion(const ComparacionConAnteriores& c) {
   std::vector<std::string> avisos;
   if (c.deOtroCentro()) {
@@ -300,11 +307,6 @@ std::vector<std::string> avisosDeLaComparacion(const ComparacionConAnteriores& c
         ". Lo que Dalmerin guarde con esos códigos (aulas, preferencias, horas fijadas) pasará a "
         "lo que nombran ahora: revíselo en Dalmerin antes de resolver el horario, o use "
         "«Restaurar las tablas anteriores».");
-  }
-  if (c.haySolucion && (!c.habiaTablas || c.cambiaLoQueSeResuelve())) {
-    avisos.push_back(
-        "La solución del planificador que hay en la carpeta es de las tablas de antes, no de "
-        "estas: resuelva el horario en Dalmerin con las tablas nuevas antes de importar.");
   }
   return avisos;
 }

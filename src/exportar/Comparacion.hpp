@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,10 @@ ComparacionConAnteriores compararConAnteriores(const std::filesystem::path& ante
 
 // The changes in the user's words: one line per table that changed, for the summary's
 // figures ("30 filas: 1 nueva («Música y Danza»), 1 quitada («Música»)", the first few
-// named), and the warnings to show in red.
+// named), and the warnings to show in red: the call for a new timetable when the folder's
+// solution is of the tables replaced, and the others.
 std::string filasEnPalabras(const FilasCambiadas& f, std::size_t ahora);
+std::optional<std::string> avisoDeResolverDeNuevo(const ComparacionConAnteriores& c);
 std::vector<std::string> avisosDeLaComparacion(const ComparacionConAnteriores& c);
 // Every changed code and every row new, removed or changed, one a line, for the details.
 std::vector<std::string> codigosEnPalabras(const ComparacionConAnteriores& c);

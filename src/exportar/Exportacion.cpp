@@ -373,11 +373,15 @@ Resumen resumir(const ResultadoExportacion& r) {
   for (const FilasDeTabla& t : r.tablas) {
     const auto cambio = std::find_if(c.filas.begin(), c.filas.end(),
                                      [&](const FilasCambiadas& f) { return f.tabla == t.tabla; });
-    resumen.cifras.emplace_back(t.tabla, c.habiaTablas && cambio != c.filas.end()
-                                             ? filasEnPalabras(*cambio, t.filas)
-                                             : filas(t.filas));
+    resumen.cifras.emplace_back(nombreParaElUsuario(t.tabla),
+                                c.habiaTablas && cambio != c.filas.end()
+                                    ? filasEnPalabras(*cambio, t.filas)
+                                    : filas(t.filas));
   }
-  resumen.avisos = r.avisos;
+  // The call for a new timetable first, then what keeps the planner from working, then
+  // the rest.
+  if (auto resolver = avisoDeResolverDeNuevo(c)) resumen.avisos.push_back(std::move(*resolver));
+  for (const std::string& a : r.avisos) resumen.avisos.push_back(a);
   for (std::string& a : avisosDeLaComparacion(c)) resumen.avisos.push_back(std::move(a));
   for (std::string& a : avisosDeValores(r)) resumen.avisos.push_back(std::move(a));
   return resumen;

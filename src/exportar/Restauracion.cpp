@@ -178,7 +178,7 @@ Resumen resumir(const ResultadoRestauracion& r) {
             "se han quitado quedan guardadas: restaurar otra vez las vuelve a poner.");
   resumen.lineas.push_back("Tablas en " + os::pathForUser(r.carpeta) + ":");
   for (const FilasDeTabla& t : r.tablas) {
-    resumen.cifras.emplace_back(t.tabla, filas(t.filas));
+    resumen.cifras.emplace_back(nombreParaElUsuario(t.tabla), filas(t.filas));
   }
   if (r.aviso) resumen.avisos.push_back(*r.aviso);
   if (r.solucionDeLasQuitadas) {

@@ -80,13 +80,16 @@ constexpr std::string_view kPorHueco[] = {"MARCO", "DIHO"};
 constexpr std::string_view kPorSesion[] = {"CL_SESION"};
 
 const DescripcionDeTabla kConjunto[] = {
-    {TablaDelConjunto::asignomt, "ASIGNOMT", kAsignomt, kPorCod, "COD", "NOMBRE", true, false},
-    {TablaDelConjunto::proft, "PROFT", kProft, kPorAbrev, "ABREV", "NOMBRE", true, false},
-    {TablaDelConjunto::aulat, "AULAT", kAulat, kPorAbrev, "ABREV", "NOMBRE", false, true},
+    {TablaDelConjunto::asignomt, "ASIGNOMT", kAsignomt, kPorCod, "COD", "NOMBRE", true, false,
+     "Materias y tareas"},
+    {TablaDelConjunto::proft, "PROFT", kProft, kPorAbrev, "ABREV", "NOMBRE", true, false,
+     "Profesores"},
+    {TablaDelConjunto::aulat, "AULAT", kAulat, kPorAbrev, "ABREV", "NOMBRE", false, true, "Aulas"},
     {TablaDelConjunto::diashorast, "DIASHORAST", kDiashorast, kPorHueco, "MARCO", "MARCOXML", false,
-     true},
-    {TablaDelConjunto::grupost, "GRUPOST", kGrupost, kPorAbrev, "ABREV", "DESCRIP", true, true},
-    {TablaDelConjunto::asigt, "ASIGT", kAsigt, kPorSesion, "", "", false, true},
+     true, "Días y horas"},
+    {TablaDelConjunto::grupost, "GRUPOST", kGrupost, kPorAbrev, "ABREV", "DESCRIP", true, true,
+     "Grupos"},
+    {TablaDelConjunto::asigt, "ASIGT", kAsigt, kPorSesion, "", "", false, true, "Sesiones"},
 };
 
 }  // namespace
@@ -104,6 +107,12 @@ const DescripcionDeTabla* descripcionDe(std::string_view nombre) {
 }
 
 std::string_view nombreDe(TablaDelConjunto tabla) { return descripcionDe(tabla).nombre; }
+
+std::string nombreParaElUsuario(std::string_view tabla) {
+  const DescripcionDeTabla* d = descripcionDe(tabla);
+  if (!d) return std::string(tabla);
+  return std::string(d->queGuarda) + " (" + std::string(d->nombre) + ")";
+}
 
 std::span<const std::string_view> nombresDelConjunto() {
   static const std::vector<std::string_view> nombres = [] {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct DescripcionDeTabla {
   // Whether the planner places lessons with it: a change in it makes a solution of the
   // tables replaced no longer theirs.
   bool seColoca = false;
+  // What it holds, in the words of a school ("Materias y tareas").
+  std::string_view queGuarda = {};
 };
 
 // The six, in the order the export writes them.
@@ -48,6 +51,9 @@ const DescripcionDeTabla& descripcionDe(TablaDelConjunto tabla);
 // nullptr for a table of no such name.
 const DescripcionDeTabla* descripcionDe(std::string_view nombre);
 std::string_view nombreDe(TablaDelConjunto tabla);
+// The table as the end of a run names it to the user: what it holds, then its name
+// ("Sesiones (ASIGT)"); the name alone for a table of no such name.
+std::string nombreParaElUsuario(std::string_view tabla);
 // Their names, in the same order.
 std::span<const std::string_view> nombresDelConjunto();
 

@@ -51,7 +51,9 @@ TEST_F(Cli, ExportWritesLevel7TablesThatTDbfReads) {
   const auto r = cli({"exportar", doc(), "--dir", planner(), "--marcos", "2,1"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, 19), "Proceso finalizado\n");
-  EXPECT_NE(r.out.find("  DIASHORAST: 2 filas\n  GRUPOST: 1 fila\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Días y horas (DIASHORAST): 2 filas\n  Grupos (GRUPOST): 1 fila\n"),
+            std::string::npos)
+      << r.out;
   const auto dump = tdbfDump(dir / "DTEMP" / "DIASHORAST.DBF");
   ASSERT_EQ(dump.size(), 1u + 17u + 2u);
   EXPECT_EQ(dump[0], "LEVEL 7 CP 1252");
@@ -274,7 +276,7 @@ TEST_F(Cli, AnExportSaysWhichDocumentAndFramesItSentAndWhatChanged) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // The same tables again: the set kept for a restore is still the one from before them.
   EXPECT_NE(r.out.find("iguales a las que había"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  ASIGT: 1 fila, como antes\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Sesiones (ASIGT): 1 fila, como antes\n"), std::string::npos) << r.out;
 }
 
 TEST_F(Cli, AnExportThePlannerCouldNotUseStopsAndSaysWhy) {
@@ -332,7 +334,7 @@ TEST_F(Cli, RestaurarUndoesTheLastExport) {
   r = cli({"restaurar", "--dir", planner()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, 19), "Proceso finalizado\n");
-  EXPECT_NE(r.out.find("  ASIGT: 1 fila\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Sesiones (ASIGT): 1 fila\n"), std::string::npos) << r.out;
   EXPECT_EQ(exportedTablesOf(dir / "DTEMP"), first);
   EXPECT_EQ(readFile(dir / "DTEMP" / "SOLUC.DBF"), "la solución del planificador");
   ASSERT_EQ(cli({"restaurar", "--dir", planner()}).exitCode, 0);

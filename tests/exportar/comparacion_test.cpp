@@ -47,6 +47,12 @@ struct Escuela {
   }
 };
 
+// The table a figure is of: "Sesiones (ASIGT)" is ASIGT's.
+std::string tablaDe(const std::string& nombre) {
+  const std::size_t abre = nombre.rfind('(');
+  return nombre.substr(abre + 1, nombre.size() - abre - 2);
+}
+
 struct Caso {
   const char* nombre;
   Escuela despues;
@@ -90,7 +96,8 @@ TEST(Comparacion, NamesTheRowsNewRemovedAndChangedAndWhenThePlannerMustSolveAgai
     writeFile(f.planner() / "SOLUC.DBF", "de las tablas de antes");
     const ResultadoExportacion r = f.exportar(caso.despues.xml());
     const Resumen resumen = resumir(r);
-    for (const auto& [tabla, cifra] : resumen.cifras) {
+    for (const auto& [nombre, cifra] : resumen.cifras) {
+      const std::string tabla = tablaDe(nombre);
       const auto esperada = caso.cifras.find(tabla);
       if (esperada != caso.cifras.end()) {
         EXPECT_EQ(cifra, esperada->second) << tabla;
@@ -102,12 +109,10 @@ TEST(Comparacion, NamesTheRowsNewRemovedAndChangedAndWhenThePlannerMustSolveAgai
     for (const std::string& d : caso.detalles) {
       EXPECT_NE(std::find(detalles.begin(), detalles.end(), d), detalles.end()) << d;
     }
+    // The call for a new timetable comes first of the red lines.
     const bool resolver =
-        std::any_of(resumen.avisos.begin(), resumen.avisos.end(), [](const std::string& a) {
-          return a.starts_with(
-              "La solución del planificador que hay en la carpeta es de las "
-              "tablas de antes");
-        });
+        !resumen.avisos.empty() &&
+        resumen.avisos.front().starts_with("Dalmerin tiene que volver a hacer el horario");
     EXPECT_EQ(resolver, caso.resolverDeNuevo);
     EXPECT_EQ(r.anterioresConservadas, caso.cifras.empty());
   }
@@ -146,7 +151,8 @@ TEST(Comparacion, APeriodAddedInAGapIsOneNewRowAndAnotherFormatIsComparedByValue
     ExportFixture f;
     f.exportar(caso.antes, {}, caso.formatoAntes);
     const ResultadoExportacion r = f.exportar(caso.despues);
-    for (const auto& [tabla, cifra] : resumir(r).cifras) {
+    for (const auto& [nombre, cifra] : resumir(r).cifras) {
+      const std::string tabla = tablaDe(nombre);
       if (tabla == "DIASHORAST" && !caso.diashorast.empty()) {
         EXPECT_EQ(cifra, caso.diashorast);
       } else {

@@ -46,7 +46,8 @@ TEST(Restaurar, PutsBackTheEarlierSetAndASecondRestoreTheNewerOne) {
   const ResultadoRestauracion r = restaurarTablasAnteriores(f.planner());
   EXPECT_FALSE(r.terminabaUnaInterrumpida);
   EXPECT_EQ(exportedTablesOf(f.planner()), primero);
-  EXPECT_EQ(resumir(r).cifras.front(), (std::pair<std::string, std::string>{"ASIGNOMT", "1 fila"}));
+  EXPECT_EQ(resumir(r).cifras.front(),
+            (std::pair<std::string, std::string>{"Materias y tareas (ASIGNOMT)", "1 fila"}));
   restaurarTablasAnteriores(f.planner());
   EXPECT_EQ(exportedTablesOf(f.planner()), segundo);
 }

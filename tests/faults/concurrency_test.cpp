@@ -67,8 +67,8 @@ TEST_F(Concurrency, TwoExportsStartedTogether) {
     Child a(exportOf(schools.documentA()));
     stagger(round);
     Child b(exportOf(schools.documentB()));
-    const std::string ra = outcome(a, "PROFT: 300 filas");
-    const std::string rb = outcome(b, "PROFT: 301 filas");
+    const std::string ra = outcome(a, "(PROFT): 300 filas");
+    const std::string rb = outcome(b, "(PROFT): 301 filas");
     const State state = schools.stateOf(dir);
     ++seen[ra + "/" + rb];
     if (ra == "busy") {
@@ -93,7 +93,7 @@ TEST_F(Concurrency, AnExportAndAnImportStartedTogether) {
     Child exportB(exportOf(schools.documentB()));
     stagger(round);
     Child importA({VESTRAN_CLI, "importar", utf8(schools.documentA()), "--dir", utf8(dir)});
-    const std::string re = outcome(exportB, "PROFT: 301 filas");
+    const std::string re = outcome(exportB, "(PROFT): 301 filas");
     const int ci = importA.wait();
     std::string ri = "busy";
     if (ci == 0) {

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -39,6 +40,7 @@
 #include "exportar/Restauracion.hpp"
 #include "generar_centro/CentroGenerado.hpp"
 #include "importar/ResultadoAnterior.hpp"
+#include "intercambio/ConjuntoDeTablas.hpp"
 #include "intercambio/Registro.hpp"
 #include "simular_soluc/Planificador.hpp"
 #include "store/os/paths.hpp"
@@ -711,7 +713,7 @@ class GuiTest : public QObject {
       caja.show();
       QVERIFY(QTest::qWaitForWindowExposed(&caja));
       QVERIFY(caja.lineas->text().contains("Tablas en C:\\DTEMP:"));
-      // The rows per table in columns: names in one, values right-aligned in another.
+      // The rows per table in columns: names in one, values in another, aligned.
       QCOMPARE(caja.cifras.size(), std::size_t{2});
       QCOMPARE(caja.cifras[1].first->text(), QStringLiteral("ASIGT"));
       QCOMPARE(caja.cifras[1].second->text(), QStringLiteral("3 filas"));
@@ -926,6 +928,56 @@ class GuiTest : public QObject {
                              ": una línea larga en rojo que la secretaria debe leer y que ocupa "
                              "más de una línea en la caja.");
     }
+    // The end boxes a school meets, each line laid out at the box's width: none wider than
+    // the part that shows it, none cut short.
+    Resumen primera{{"Documento exportado: C:\\Users\\secretaria\\Documents\\Colmeda\\"
+                     "Exportaciones\\centro-2026-2027.xml",
+                     "Tablas en C:\\DTEMP (es la primera exportación a esta carpeta):"},
+                    {},
+                    {}};
+    Resumen cambios = primera;
+    cambios.lineas[1] = "Tablas en C:\\DTEMP, comparadas con las que reemplazan:";
+    Resumen caducada = cambios;
+    for (const char* t : {"ASIGNOMT", "PROFT", "AULAT", "DIASHORAST", "GRUPOST", "ASIGT"}) {
+      primera.cifras.emplace_back(nombreParaElUsuario(t), "1203 filas");
+      cambios.cifras.emplace_back(
+          nombreParaElUsuario(t),
+          "1203 filas: 3 nuevas («Educación Plástica, Visual y Audiovisual», «Latín», …); 2 "
+          "quitadas («Música y Danza», «Tecnología»); 1 cambiada («Matemáticas Orientadas a "
+          "las Enseñanzas Académicas»)");
+    }
+    caducada.cifras = cambios.cifras;
+    caducada.avisos = {
+        "Dalmerin tiene que volver a hacer el horario: la solución que hay en la carpeta es de "
+        "las tablas de antes, no de estas. Resuelva el horario en Dalmerin con las tablas "
+        "nuevas antes de importar.",
+        "2 códigos del planificador nombran ahora otra cosa que antes: PROFT «GARC» era «García "
+        "López, Juana» y ahora es «García Pérez, Julia»; …"};
+    for (const Resumen* r : {&primera, &cambios, &caducada}) {
+      DialogoFinal c(*r, QString("línea\n").repeated(40), Deshacer::tablas, nullptr);
+      c.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&c));
+      for (bool conDetalles : {false, true}) {
+        if (conDetalles) QTest::mouseClick(c.botonDetalles, Qt::LeftButton);
+        QVERIFY(espacioEnPantalla(c).contains(c.frameGeometry()));
+        const int vista = c.desplazable->viewport()->width();
+        QVERIFY(c.desplazable->widget()->width() <= vista);
+        for (QLabel* l : c.desplazable->widget()->findChildren<QLabel*>()) {
+          if (!l->isVisible()) continue;
+          const QRect enLaVista(l->mapTo(c.desplazable->widget(), QPoint(0, 0)), l->size());
+          QVERIFY2(enLaVista.right() < vista,
+                   qPrintable(l->text() +
+                              QStringLiteral(": %1 > %2").arg(enLaVista.right()).arg(vista)));
+          // Its whole text fits the room it has.
+          const int necesita =
+              l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
+          QVERIFY2(
+              necesita <= l->height() && (l->wordWrap() || l->sizeHint().width() <= l->width()),
+              qPrintable(l->text()));
+        }
+      }
+    }
+
     DialogoFinal caja(largo, QString("línea\n").repeated(400), Deshacer::tablas, nullptr);
     caja.show();
     QVERIFY(QTest::qWaitForWindowExposed(&caja));
