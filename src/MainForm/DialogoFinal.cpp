@@ -24,7 +24,7 @@ constexpr int kFilas = 15;
 
 QString unidas(const std::vector<std::string>& lineas, const QString& delante = {}) {
   QStringList l;
-  for (const std::string& s : lineas) l << delante + qtexto(s);
+  for (const std::string& s : lineas) l << delante + paraMostrar(qtexto(s));
   return l.join(QLatin1Char('\n'));
 }
 
@@ -96,7 +96,7 @@ QScrollArea* DialogoFinal::resumenDesplazable(const Resumen& resumen, int ancho)
     for (const auto& [nombre, valor] : resumen.cifras) {
       auto* n = new QLabel(qtexto(nombre), this);
       n->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      auto* v = new QLabel(qtexto(valor), this);
+      auto* v = new QLabel(paraMostrar(qtexto(valor)), this);
       v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       v->setWordWrap(true);
       v->setTextInteractionFlags(Qt::TextSelectableByMouse);

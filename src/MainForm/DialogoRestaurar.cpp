@@ -30,7 +30,7 @@ DialogoRestaurar::DialogoRestaurar(const Restaurable& tablas, const Restaurable&
                          Deshacer que, QLabel*& texto, QPushButton*& accion) {
     auto* grupo = new QGroupBox(titulo, this);
     auto* dentro = new QVBoxLayout(grupo);
-    texto = new QLabel(qtexto(r.posible() ? r.que : r.porQueNo), grupo);
+    texto = new QLabel(paraMostrar(qtexto(r.posible() ? r.que : r.porQueNo)), grupo);
     texto->setWordWrap(true);
     texto->setMinimumWidth(ancho);
     texto->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -45,9 +45,14 @@ DialogoRestaurar::DialogoRestaurar(const Restaurable& tablas, const Restaurable&
       accept();
     });
   };
-  parte(QStringLiteral("Tablas del planificador (la última exportación)"), tablas,
-        QStringLiteral("Restaurar las &tablas anteriores…"), Deshacer::tablas, sobreLasTablas,
-        restaurarTablas);
+  // After a restore, going back undoes it, and the window says so.
+  parte(tablas.deshaceUnaRestauracion
+            ? QStringLiteral("Tablas del planificador (la última restauración)")
+            : QStringLiteral("Tablas del planificador (la última exportación)"),
+        tablas,
+        tablas.deshaceUnaRestauracion ? QStringLiteral("&Deshacer la restauración…")
+                                      : QStringLiteral("Restaurar las &tablas anteriores…"),
+        Deshacer::tablas, sobreLasTablas, restaurarTablas);
   parte(QStringLiteral("Resultado para Colmeda (la última importación)"), resultado,
         QStringLiteral("Volver al &resultado anterior…"), Deshacer::resultado, sobreElResultado,
         volverAlResultado);

@@ -38,6 +38,9 @@ class Interaccion {
                                                  const std::optional<LugarDelDialogo>& lugar) = 0;
   // A plain modal message with an OK button; `informativo` (may be empty) goes below it.
   virtual void mensaje(QWidget* padre, const QString& texto, const QString& informativo = {}) = 0;
+  // A notice before a job, with an OK button: true to go on; false when the user leaves it
+  // otherwise (Escape, its close box), and the job does not start.
+  virtual bool avisoAntesDe(QWidget* padre, const QString& texto) = 0;
   // A question answered yes or no; No is the default answer, and what Escape gives.
   virtual bool preguntar(QWidget* padre, const QString& pregunta,
                          const QString& informativo = {}) = 0;

@@ -97,6 +97,11 @@ void InteraccionQt::mensaje(QWidget* padre, const QString& texto, const QString&
   cajaDeMensaje(padre, texto, informativo);
 }
 
+bool InteraccionQt::avisoAntesDe(QWidget* padre, const QString& texto) {
+  CursorNormal cursor;
+  return cajaDeAviso(padre, texto);
+}
+
 TrasFinal InteraccionQt::finalizado(QWidget* padre, const Resumen& resumen, const QString& detalles,
                                     Deshacer deshacer, const std::filesystem::path& horario) {
   CursorNormal cursor;

@@ -11,6 +11,7 @@ class InteraccionQt : public Interaccion {
   std::optional<QString> elegirDocumento(QWidget* padre,
                                          const std::optional<LugarDelDialogo>& lugar) override;
   void mensaje(QWidget* padre, const QString& texto, const QString& informativo = {}) override;
+  bool avisoAntesDe(QWidget* padre, const QString& texto) override;
   bool preguntar(QWidget* padre, const QString& pregunta, const QString& informativo = {}) override;
   TrasFinal finalizado(QWidget* padre, const Resumen& resumen, const QString& detalles,
                        Deshacer deshacer, const std::filesystem::path& horario) override;

@@ -317,8 +317,9 @@ std::optional<TMForm::Final> TMForm::ejecutar(
     BImportar->setEnabled(importar);
     cursor.restaurar();
     if (cancelado) {
-      // What the user asked for: no error. In batch mode the calling program gets on.
-      interaccion_.mensaje(this, fallo);
+      // What the user asked for: no box to close, as with a file dialog left; the window
+      // says it. In batch mode the calling program gets on.
+      decir(fallo);
       if (arranque_.enLote()) cerrarAlTerminar_ = true;
     } else if (!final) {
       if (arranque_.enLote()) {
@@ -397,8 +398,10 @@ void TMForm::BRestaurarClick() {
   if (que == Deshacer::nada) return;
   const bool sonTablas = que == Deshacer::tablas;
   if (!interaccion_.preguntar(this,
-                              sonTablas ? QStringLiteral("¿Restaurar las tablas anteriores?")
-                                        : QStringLiteral("¿Volver al resultado anterior?"),
+                              !sonTablas ? QStringLiteral("¿Volver al resultado anterior?")
+                              : tablas.deshaceUnaRestauracion
+                                  ? QStringLiteral("¿Deshacer la restauración?")
+                                  : QStringLiteral("¿Restaurar las tablas anteriores?"),
                               qtexto(sonTablas ? tablas.que : resultado.que))) {
     return;
   }
@@ -437,7 +440,7 @@ void TMForm::BExportarClick() {
 }
 
 void TMForm::BImportarClick() {
-  interaccion_.mensaje(this, qtexto(kAntesDeImportar));
+  if (!interaccion_.avisoAntesDe(this, qtexto(kAntesDeImportar))) return;
   if (!elegirDocumento(Trabajo::importar, qtexto(kNoExisteArchivoXml))) return;
   terminarTrabajo(ejecutar([this](const AvisoDeProgreso& progreso) {
     const auto anadir = [this](std::size_t clases) {

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(vestran::qtexto(vestran::kTituloAplicacion));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/vestran.png")));
+  vestran::limpiarLoQueSeCopia();
   vestran::traducirQtAlEspanol(app);
 
   std::vector<std::string> parametros;

@@ -160,12 +160,17 @@ Restaurable tablasRestaurables(const std::filesystem::path& carpeta) {
   }
   const std::string anteriores = deDondeSon(earlierFolder(carpeta, kTablePlace));
   const std::string ahora = deDondeSon(carpeta);
-  return {"Vuelven las tablas que había antes de la última exportación" +
+  const auto registro = leerRegistro(carpeta);
+  const bool restauradas = registro && registro->restauradas;
+  return {std::string(restauradas ? "Vuelven las tablas que había antes de la última "
+                                    "restauración"
+                                  : "Vuelven las tablas que había antes de la última exportación") +
               (anteriores.empty() ? "" : " (" + anteriores + ")") + ", en " +
               os::pathForUser(carpeta) + ". Las de ahora" +
               (ahora.empty() ? "" : " (" + ahora + ")") +
-              " se guardan en su lugar: restaurar otra vez las vuelve a poner.",
-          {}};
+              " se guardan en su lugar: hacerlo otra vez las vuelve a poner.",
+          {},
+          restauradas};
 }
 
 Resumen resumir(const ResultadoRestauracion& r) {

@@ -28,6 +28,8 @@ struct Resumen {
 struct Restaurable {
   std::string que;
   std::string porQueNo;
+  // What is in place was put back by a restore: going back undoes that restore.
+  bool deshaceUnaRestauracion = false;
   bool posible() const { return porQueNo.empty(); }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 
 #include "comun/Mensajes.hpp"
@@ -57,6 +59,8 @@ QIcon iconoDeVisto() {
 
 void anchoDeLectura(QMessageBox& caja) {
   constexpr int kCaracteres = 64;
+  caja.setText(paraMostrar(caja.text()));
+  caja.setInformativeText(paraMostrar(caja.informativeText()));
   auto* capa = qobject_cast<QGridLayout*>(caja.layout());
   if (!capa) return;
   const int ancho = caja.fontMetrics().averageCharWidth() * kCaracteres;
@@ -66,6 +70,35 @@ void anchoDeLectura(QMessageBox& caja) {
 
 QString qtexto(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+namespace {
+
+constexpr QChar kUnion(0x2060);  // WORD JOINER: no line break on either side
+
+}  // namespace
+
+QString paraMostrar(QString texto) {
+  // A letter, a colon and a backslash or slash that starts a path; the letter not part of
+  // a longer word ("Aviso: C:\…", not "nota:\…").
+  for (qsizetype i = 1; i + 1 < texto.size(); ++i) {
+    if (texto[i] == QLatin1Char(':') && texto[i - 1].isLetter() &&
+        (i == 1 || !texto[i - 2].isLetterOrNumber()) &&
+        (texto[i + 1] == QLatin1Char('\\') || texto[i + 1] == QLatin1Char('/'))) {
+      texto.insert(i + 1, kUnion);
+      ++i;
+    }
+  }
+  return texto;
+}
+
+void limpiarLoQueSeCopia() {
+  QClipboard* portapapeles = QGuiApplication::clipboard();
+  // Only a text with such a joiner is touched: one this program put there.
+  QObject::connect(portapapeles, &QClipboard::dataChanged, portapapeles, [portapapeles] {
+    const QString texto = portapapeles->text();
+    if (texto.contains(kUnion)) portapapeles->setText(QString(texto).remove(kUnion));
+  });
 }
 
 QRect espacioEnPantalla(const QWidget& ventana) {
@@ -93,6 +126,18 @@ void cajaDeMensaje(QWidget* padre, const QString& texto, const QString& informat
   caja.setInformativeText(informativo);
   anchoDeLectura(caja);
   caja.exec();
+}
+
+bool cajaDeAviso(QWidget* padre, const QString& texto) {
+  QMessageBox caja(QMessageBox::NoIcon, qtexto(kTituloAplicacion), texto, QMessageBox::Ok, padre);
+  // Escape and the close box press a button the box does not show: a way out.
+  QPushButton* salir = caja.addButton(QMessageBox::Cancel);
+  salir->hide();
+  caja.setEscapeButton(salir);
+  caja.setDefaultButton(QMessageBox::Ok);
+  anchoDeLectura(caja);
+  caja.exec();
+  return caja.clickedButton() != salir;
 }
 
 }  // namespace vestran

@@ -34,6 +34,12 @@ QIcon iconoDeVisto();
 
 // A text of the core (UTF-8) for Qt.
 QString qtexto(std::string_view utf8);
+// A text as a label or a box shows it: a path's drive ("C:") stays on the line of the
+// folder after it when the text wraps (an invisible word joiner is put after its colon).
+QString paraMostrar(QString texto);
+// Takes those joiners out of whatever the program puts on the clipboard, so that a path
+// copied from a box pastes as it is. Called once, when the program starts.
+void limpiarLoQueSeCopia();
 
 // Makes a message box wide enough to read: its title whole, and a folder's path on a line
 // of its own rather than broken at every hyphen.
@@ -46,5 +52,8 @@ void caberEnPantalla(QWidget& ventana);
 // The program's plain message box, with an OK button: `texto`, and `informativo` (may be
 // empty) below it.
 void cajaDeMensaje(QWidget* padre, const QString& texto, const QString& informativo = {});
+// The same with the OK button alone; true when it is pressed, false when the box is left
+// by Escape or its close box.
+bool cajaDeAviso(QWidget* padre, const QString& texto);
 
 }  // namespace vestran

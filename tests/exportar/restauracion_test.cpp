@@ -48,6 +48,13 @@ TEST(Restaurar, PutsBackTheEarlierSetAndASecondRestoreTheNewerOne) {
   EXPECT_EQ(exportedTablesOf(f.planner()), primero);
   EXPECT_EQ(resumir(r).cifras.front(),
             (std::pair<std::string, std::string>{"Materias y tareas (ASIGNOMT)", "1 fila"}));
+  // Going back now undoes the restore, and says so.
+  const Restaurable deshacer = tablasRestaurables(f.planner());
+  EXPECT_TRUE(deshacer.deshaceUnaRestauracion);
+  EXPECT_FALSE(antes.deshaceUnaRestauracion);
+  EXPECT_TRUE(deshacer.que.starts_with(
+      "Vuelven las tablas que había antes de la última restauración (exportadas de"))
+      << deshacer.que;
   restaurarTablasAnteriores(f.planner());
   EXPECT_EQ(exportedTablesOf(f.planner()), segundo);
 }

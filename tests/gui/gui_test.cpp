@@ -1,10 +1,12 @@
 // The windows, headless: start modes, batch mode and its status file, the buttons, and
 // the frame chooser driven by real clicks.
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +25,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -85,6 +89,12 @@ class Usuario : public Interaccion {
     mensajes << texto;
     informativos << informativo;
   }
+  bool avisoAntesDe(QWidget*, const QString& texto) override {
+    mensajes << texto;
+    informativos << QString();
+    return sigueTrasElAviso;
+  }
+  bool sigueTrasElAviso = true;  // false: the notice is left by Escape
   TrasFinal finalizado(QWidget*, const Resumen& r, const QString& d, Deshacer restaurable,
                        const std::filesystem::path& horario) override {
     mensajes << qtexto(kProcesoFinalizado);
@@ -131,6 +141,25 @@ class Usuario : public Interaccion {
   std::vector<Resumen> resumenes;
   std::function<void()> mientrasTrabaja;  // runs in the middle of the export
 };
+
+// A label's text as its lines show it at its width.
+QStringList lineasComoSeVen(const QLabel& l) {
+  QStringList lineas;
+  const QString texto = l.text();
+  for (const QString& parrafo : texto.split(QLatin1Char('\n'))) {
+    QTextLayout capa(parrafo, l.font());
+    QTextOption o;
+    o.setWrapMode(l.wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    capa.setTextOption(o);
+    capa.beginLayout();
+    for (QTextLine linea = capa.createLine(); linea.isValid(); linea = capa.createLine()) {
+      linea.setLineWidth(l.contentsRect().width());
+      lineas << parrafo.mid(linea.textStart(), linea.textLength()).trimmed();
+    }
+    capa.endLayout();
+  }
+  return lineas;
+}
 
 std::string leer(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -545,8 +574,9 @@ class GuiTest : public QObject {
     auto form = arrancar(usuario, {"exportar", "x"});
     QVERIFY(!form->isVisible());
     QCOMPARE(usuario.errores.size(), 0);
-    QCOMPARE(usuario.mensajes.size(), 1);
-    QVERIFY(usuario.mensajes[0].contains(qtexto(kNingunaTablaModificada)));
+    // Left as a file dialog is: no box, the window's own line says it.
+    QCOMPARE(usuario.mensajes.size(), 0);
+    QVERIFY(form->LabelProgreso->text().contains(qtexto(kNingunaTablaModificada)));
     QVERIFY(!std::filesystem::exists(ruta("DTEMP") / "ASIGT.DBF"));
     QCOMPARE(leer(ini()), std::string("[Transformadores]\r\nTransformado=0\r\n"));
   }
@@ -712,7 +742,8 @@ class GuiTest : public QObject {
       DialogoFinal caja(resumen, QString("línea\n").repeated(40), Deshacer::nada, nullptr);
       caja.show();
       QVERIFY(QTest::qWaitForWindowExposed(&caja));
-      QVERIFY(caja.lineas->text().contains("Tablas en C:\\DTEMP:"));
+      // The drive stays with its folder: a word joiner after its colon.
+      QVERIFY(caja.lineas->text().contains(QString::fromUtf8("Tablas en C:\u2060\\DTEMP:")));
       // The rows per table in columns: names in one, values in another, aligned.
       QCOMPARE(caja.cifras.size(), std::size_t{2});
       QCOMPARE(caja.cifras[1].first->text(), QStringLiteral("ASIGT"));
@@ -766,6 +797,46 @@ class GuiTest : public QObject {
     QTest::keyClick(form.get(), Qt::Key_Return);
     QCOMPARE(usuario.mensajes.value(0), qtexto(kAntesDeImportar));
     form->close();
+  }
+
+  // A path copied from a box pastes as it is: the joiner that keeps its drive on its line
+  // is not copied.
+  void aPathCopiedFromABoxHasNoJoiner() {
+    limpiarLoQueSeCopia();
+    const QString mostrado = paraMostrar(QStringLiteral("Tablas en C:\\DTEMP y en D:/otra"));
+    QCOMPARE(mostrado.count(QChar(0x2060)), 2);
+    QGuiApplication::clipboard()->setText(mostrado);
+    QCoreApplication::processEvents();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("Tablas en C:\\DTEMP y en D:/otra"));
+    // A colon of words is no drive.
+    QCOMPARE(paraMostrar(QStringLiteral("Aviso: nota:\\x y 12:/3")),
+             QStringLiteral("Aviso: nota:\\x y 12:/3"));
+  }
+
+  // The notice before an import: OK goes on to the file dialog; Escape or its close box
+  // leave it, and nothing runs.
+  void theImportsNoticeLeftByEscapeRunsNothing() {
+    Usuario usuario;
+    usuario.sigueTrasElAviso = false;
+    auto form = arrancar(usuario, {});
+    QTest::mouseClick(form->BImportar, Qt::LeftButton);
+    QCOMPARE(usuario.mensajes, QStringList{qtexto(kAntesDeImportar)});
+    QCOMPARE(usuario.dialogos, 0);
+    QVERIFY(form->BImportar->isEnabled());
+    form->close();
+    // The box itself: Escape and the close box are a way out, OK and Return go on.
+    for (const auto& [tecla, sigue] :
+         {std::pair{Qt::Key_Escape, false}, std::pair{Qt::Key_Return, true}}) {
+      QTimer::singleShot(0, [tecla = tecla] {
+        QWidget* caja = QApplication::activeModalWidget();
+        QVERIFY(caja != nullptr);
+        QTest::keyClick(caja, tecla);
+      });
+      QCOMPARE(cajaDeAviso(nullptr, qtexto(kAntesDeImportar)), sigue);
+    }
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    QVERIFY(!cajaDeAviso(nullptr, qtexto(kAntesDeImportar)));
   }
 
   // The files a secretary chooses by mistake each get a Spanish message that says what is
@@ -974,6 +1045,11 @@ class GuiTest : public QObject {
           QVERIFY2(
               necesita <= l->height() && (l->wordWrap() || l->sizeHint().width() <= l->width()),
               qPrintable(l->text()));
+          // No line ends with a path's drive.
+          for (const QString& linea : lineasComoSeVen(*l)) {
+            QVERIFY2(!QRegularExpression(QStringLiteral("\\b[A-Za-z]:$")).match(linea).hasMatch(),
+                     qPrintable(linea));
+          }
         }
       }
     }
@@ -1016,6 +1092,15 @@ class GuiTest : public QObject {
     QVERIFY(restaurar.volverAlResultado->isEnabled());
     QTest::mouseClick(restaurar.volverAlResultado, Qt::LeftButton);
     QCOMPARE(restaurar.elegido(), Deshacer::resultado);
+
+    // After a restore, the way back undoes it.
+    DialogoRestaurar trasRestaurar(
+        {"Vuelven las tablas que había antes de la última restauración.", {}, true}, {{}, "Nada."},
+        nullptr);
+    QCOMPARE(trasRestaurar.restaurarTablas->text(),
+             QString::fromUtf8("&Deshacer la restauración…"));
+    QVERIFY(trasRestaurar.findChildren<QGroupBox*>().front()->title().contains(
+        QString::fromUtf8("la última restauración")));
   }
 
   // A result chosen again instead of the original: the end box says in red how many
