@@ -21,6 +21,10 @@ echo
 echo "Informe de la exportación ($(wc -l <"$work/informe-exportar.txt") avisos):"
 sed 's/^/  /' "$work/informe-exportar.txt"
 echo
+echo "(El ejemplo trae a propósito datos con fallos, como los que tiene el documento de un"
+echo " centro: una sesión de «Ajedrez», que no está en la lista de materias, da el aviso en"
+echo " rojo, y las demás, las observaciones del informe.)"
+echo
 echo "== 2. El planificador resuelve el horario (simulado) =="
 "$build/tools/vestran-simular-soluc"
 echo

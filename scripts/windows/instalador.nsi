@@ -1,7 +1,8 @@
 ; The installer of vestran for one user: no administrator rights, a folder the user can
 ; write to (batch mode writes Dalmerin.ini beside vestran.exe), a Start-menu entry, and an
 ; uninstaller in the system's list of programs. Silent with /S (and /D=folder), for IT.
-; Built by instalador.sh: makensis -DVERSION=<x.y.z> -DSALIDA=<installer.exe>
+; Built by instalador.sh: makensis -DVERSION=<1.0.0+12.gabc1234> -DNUMEROS=<1.0.0.12>
+;   -DSALIDA=<installer.exe>
 ;   -DICONO=<vestran.ico> -DTAMANO_KB=<size> -DARCHIVOS=<the File and Delete lines>
 
 ; A 64-bit installer, like the program: it runs wherever the program does.
@@ -18,7 +19,7 @@ BrandingText "vestran ${VERSION}"
 
 !define DESINSTALAR "Software\Microsoft\Windows\CurrentVersion\Uninstall\vestran"
 
-VIProductVersion "${VERSION}.0"
+VIProductVersion "${NUMEROS}"
 VIAddVersionKey /LANG=3082 "ProductName" "vestran"
 VIAddVersionKey /LANG=3082 "FileDescription" "Instalador de vestran"
 VIAddVersionKey /LANG=3082 "FileVersion" "${VERSION}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the per-user installer of the program folder that package.sh filled.
-# Arguments: FOLDER VERSION INSTALLER.exe
+# Arguments: FOLDER VERSION NUMBERS INSTALLER.exe (VERSION as the build names itself,
+# "1.0.0+12.gabc1234"; NUMBERS the four of Windows, "1.0.0.12")
 set -euo pipefail
-folder=$(cd "$1" && pwd) version=$2 output=$(realpath -m "$3")
+folder=$(cd "$1" && pwd) version=$2 numbers=$3 output=$(realpath -m "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
@@ -38,6 +39,6 @@ trap 'rm -rf "$work"' EXIT
 } >"$work/archivos.nsh"
 
 makensis -V2 -INPUTCHARSET UTF8 \
-  -DVERSION="$version" -DSALIDA="$output" -DICONO="$root/src/windows/vestran.ico" \
+  -DVERSION="$version" -DNUMEROS="$numbers" -DSALIDA="$output" -DICONO="$root/src/windows/vestran.ico" \
   -DTAMANO_KB="$(du -sk "$folder" | cut -f1)" -DARCHIVOS="$work/archivos.nsh" \
   "$here/instalador.nsi" >"$work/makensis.log" 2>&1 || { cat "$work/makensis.log" >&2; exit 1; }

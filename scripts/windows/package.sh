@@ -5,7 +5,12 @@
 set -euo pipefail
 build=$1 dist=$2 desktop=$3 mingw=$4 qt=$5 icu_src=$6 xml_src=$7 qt_src=${8:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-version=$(sed -n 's/^project(vestran VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+# The version the build wrote for itself (cmake/version.cmake): "1.0.0+12.gabc1234", and as
+# Windows' four numbers.
+header="$build/src/generated/vestran/version_actual.h"
+version=$(sed -n 's/^#define VESTRAN_VERSION "\(.*\)"$/\1/p' "$header")
+numbers=$(sed -n 's/^#define VESTRAN_VERSION_PUNTOS "\(.*\)"$/\1/p' "$header")
+[ -n "$version" ] && [ -n "$numbers" ] || { echo "No se sabe la versión: falta $header." >&2; exit 1; }
 name="vestran-$version-windows-x64"
 folder="$dist/$name"
 rm -rf "$folder" "$dist/$name.zip"
@@ -61,6 +66,6 @@ find "$folder" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-str
 (cd "$dist" && rm -f "$name.zip" && zip -qr -X "$name.zip" "$name")
 echo "$dist/$name.zip ($(du -h "$dist/$name.zip" | cut -f1))"
 if [ "$desktop" = 1 ]; then
-  "$root/scripts/windows/instalador.sh" "$folder" "$version" "$dist/$name-instalador.exe"
+  "$root/scripts/windows/instalador.sh" "$folder" "$version" "$numbers" "$dist/$name-instalador.exe"
   echo "$dist/$name-instalador.exe ($(du -h "$dist/$name-instalador.exe" | cut -f1))"
 fi

@@ -17,6 +17,7 @@
 
 #include "comun/Mensajes.hpp"
 #include "ventanas/Componentes.hpp"
+#include "vestran/version.hpp"
 
 namespace vestran {
 
@@ -55,7 +56,10 @@ void Ayuda::mostrar() {
     // The program ends when its windows close, the help open or not: in batch mode the
     // calling program waits for it to end.
     ventana_->setAttribute(Qt::WA_QuitOnClose, false);
-    ventana_->setWindowTitle(QStringLiteral("Ayuda de ") + qtexto(kTituloAplicacion));
+    // The build's version in the title, for whoever is asked which one is installed.
+    ventana_->setWindowTitle(QStringLiteral("Ayuda de ") + qtexto(kTituloAplicacion) +
+                             QStringLiteral(" (versión ") + QString::fromUtf8(kVersion) +
+                             QLatin1Char(')'));
     ventana_->resize(640, 560);
     auto* texto = new QTextBrowser(ventana_);
     texto->setOpenExternalLinks(true);

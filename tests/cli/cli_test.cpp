@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "exportar/export_fixture.hpp"
 #include "store/table/table.hpp"
 #include "support/test_support.hpp"
@@ -360,7 +362,12 @@ TEST_F(Cli, HelpAndVersion) {
   const auto help = cli({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("exportar DOCUMENTO"), std::string::npos);
-  EXPECT_EQ(cli({"--version"}).out.substr(0, 12), "vestran-cli ");
+  // The build names itself: the release, and past it the commits since and the commit.
+  const std::string version = cli({"--version"}).out;
+  EXPECT_TRUE(std::regex_match(
+      version,
+      std::regex("vestran-cli [0-9]+\\.[0-9]+\\.[0-9]+(\\+[0-9]+\\.g[0-9a-f]{7}(\\.local)?)?\n")))
+      << version;
   // Every command the help lists is one the command line takes as itself.
   const std::string ordenes = help.out.substr(
       help.out.find("Órdenes:\n"), help.out.find("Opciones:") - help.out.find("Órdenes:\n"));

@@ -12,6 +12,7 @@
 
 #ifndef _WIN32
 #include "support/child_process.hpp"
+#include "vestran/version.hpp"
 #endif
 
 namespace vestran::test {
@@ -64,6 +65,8 @@ TEST(ExportRun, TheRecordNamesTheDocumentItsFramesAndRows) {
   ASSERT_TRUE(r->exportadas);
   EXPECT_GE(*r->exportadas, std::chrono::floor<std::chrono::seconds>(antes));
   EXPECT_FALSE(r->restauradas);
+  // Which build wrote the tables, as it names itself.
+  EXPECT_EQ(r->version, kVersion);
   EXPECT_EQ(r->filas.size(), 6u);
   EXPECT_EQ(registroDelTexto(textoDelRegistro(*r))->huella, r->huella);
   const std::string historial = readFile(f.planner() / "vestran-historial.txt");
