@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "comun/Mensajes.hpp"
@@ -64,8 +65,11 @@ DialogoFinal::DialogoFinal(const Resumen& resumen, const QString& informe, Desha
   capa->addWidget(detalles, 2);
 
   capa->addWidget(botones(!observacionesDelInforme.isEmpty(), deshacer, std::move(verHorario)));
-  // The keyboard starts on OK: a key pressed without looking keeps the run.
-  setFocusProxy(aceptar);
+  desplazable->setAccessibleName(QStringLiteral("Resumen"));
+  detalles->setAccessibleName(QStringLiteral("Detalles"));
+  // The keyboard starts on OK (showEvent): a key pressed without looking keeps the run. Not
+  // as the box's focus proxy, which would put OK again where the box stands in the Tab
+  // order, before the summary.
 }
 
 // The lines, the figures (names on the left, values aligned on the right) and the
@@ -83,7 +87,6 @@ QScrollArea* DialogoFinal::resumenDesplazable(const Resumen& resumen, int ancho)
   lineas = new QLabel(unidas(resumen.lineas), this);
   lineas->setTextInteractionFlags(Qt::TextSelectableByMouse);
   lineas->setWordWrap(true);
-  lineas->setMinimumWidth(ancho);
   capaDelResumen->addWidget(lineas);
 
   // The figures in two columns: what each table holds on the left, its figures on the
@@ -114,10 +117,12 @@ QScrollArea* DialogoFinal::resumenDesplazable(const Resumen& resumen, int ancho)
   avisos->setTextInteractionFlags(Qt::TextSelectableByMouse);
   avisos->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
   avisos->setVisible(!resumen.avisos.empty());
-  avisos->setMinimumWidth(ancho);
   capaDelResumen->addWidget(avisos);
   capaDelResumen->addStretch(1);
   desplazable->setWidget(resumenEntero);
+  // The summary reads `ancho` wide beside the scroll bar it may need: the labels wrap to
+  // what the box gives them, never wider.
+  desplazable->setMinimumWidth(ancho + desplazable->verticalScrollBar()->sizeHint().width());
   // As tall as the summary, up to two fifths of the screen; the rest scrolls.
   const int alto = capaDelResumen->hasHeightForWidth() ? capaDelResumen->totalHeightForWidth(ancho)
                                                        : resumenEntero->sizeHint().height();
@@ -163,6 +168,17 @@ QDialogButtonBox* DialogoFinal::botones(bool conDetalles, Deshacer deshacer,
 
 void DialogoFinal::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Tab goes from OK through the buttons as they stand, then to the summary (its arrows
+  // scroll it) and the details; set once the button box has laid out (and ordered) its
+  // buttons.
+  QWidget* anterior = aceptar;
+  for (QWidget* siguiente : {static_cast<QWidget*>(botonDetalles), static_cast<QWidget*>(restaurar),
+                             static_cast<QWidget*>(horario), static_cast<QWidget*>(desplazable),
+                             static_cast<QWidget*>(detalles)}) {
+    if (!siguiente) continue;
+    setTabOrder(anterior, siguiente);
+    anterior = siguiente;
+  }
   caberEnPantalla(*this);
   aceptar->setFocus(Qt::OtherFocusReason);
 }

@@ -150,6 +150,27 @@ void TMForm::crearComponentes() {
   // On the other side of Salir, as far from it: the way back from either job.
   BRestaurar = boton(QStringLiteral("&Restaurar…"), QIcon(), Draw3D1, QRect(104, 32, 121, 25));
 
+  // The two job buttons say "OK" under a picture: a screen reader says what they do.
+  BExportar->setAccessibleName(QStringLiteral("Exportar de Colmeda a Dalmerin"));
+  BExportar->setAccessibleDescription(
+      QStringLiteral("Crea las tablas del planificador a partir del documento de intercambio "
+                     "de Colmeda."));
+  BImportar->setAccessibleName(QStringLiteral("Importar de Dalmerin a Colmeda"));
+  BImportar->setAccessibleDescription(
+      QStringLiteral("Escribe el horario de la solución del planificador en una copia del "
+                     "documento de intercambio."));
+  BRestaurar->setAccessibleDescription(
+      QStringLiteral("Vuelve a poner las tablas o el resultado que reemplazó el último trabajo."));
+  BHorario->setAccessibleDescription(
+      QStringLiteral("Muestra el horario de un resultado de la importación."));
+  Button1->setAccessibleName(QStringLiteral("Ayuda"));
+  // Tab goes as the eye does: the two jobs, then the row below from left to right.
+  setTabOrder(BExportar, BImportar);
+  setTabOrder(BImportar, BRestaurar);
+  setTabOrder(BRestaurar, BClose);
+  setTabOrder(BClose, BHorario);
+  setTabOrder(BHorario, Button1);
+
   connect(BExportar, &QPushButton::clicked, this, &TMForm::BExportarClick);
   connect(BImportar, &QPushButton::clicked, this, &TMForm::BImportarClick);
   connect(BClose, &QPushButton::clicked, this, &QWidget::close);

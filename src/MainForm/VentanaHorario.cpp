@@ -92,6 +92,8 @@ QHBoxLayout* VentanaHorario::eleccion() {
   vista->addItems(
       {QStringLiteral("Grupos"), QStringLiteral("Profesores"), QStringLiteral("Aulas")});
   verLabel->setBuddy(vista);
+  vista->setAccessibleName(QStringLiteral("Ver"));
+  vista->setAccessibleDescription(QStringLiteral("Horarios de grupos, de profesores o de aulas."));
   auto* nombreLabel = new QLabel(QStringLiteral("&Nombre:"), this);
   nombre = new QComboBox(this);
   nombre->setEditable(true);
@@ -101,6 +103,9 @@ QHBoxLayout* VentanaHorario::eleccion() {
   nombre->completer()->setFilterMode(Qt::MatchContains);
   nombre->completer()->setCaseSensitivity(Qt::CaseInsensitive);
   nombreLabel->setBuddy(nombre);
+  nombre->setAccessibleName(QStringLiteral("Nombre"));
+  nombre->setAccessibleDescription(
+      QStringLiteral("El grupo, profesor o aula cuya semana se muestra; escriba para buscarlo."));
   arriba->addWidget(verLabel);
   arriba->addWidget(vista);
   arriba->addSpacing(fontMetrics().averageCharWidth() * 2);
@@ -117,6 +122,7 @@ void VentanaHorario::listaDeProblemas(QVBoxLayout& capa) {
   capa.addWidget(problemas);
   lista = new QListWidget(this);
   lista->setMaximumHeight(fontMetrics().lineSpacing() * 6);
+  lista->setAccessibleName(QStringLiteral("Choques y clases con problemas"));
   capa.addWidget(lista);
   const std::size_t nChoques = horario_.choques().size();
   const std::size_t nProblemas = horario_.problemas().size();
@@ -234,6 +240,7 @@ void VentanaHorario::mostrar(Vista v, std::size_t ficha) {
     auto* t = new QTableWidget(static_cast<int>(marco.horas.size()),
                                static_cast<int>(marco.dias.size()), semanas);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setAccessibleName(QStringLiteral("Semana, marco horario ") + desde(marco.enPalabras()));
     t->setWordWrap(true);
     t->setTabKeyNavigation(false);
     QStringList dias;

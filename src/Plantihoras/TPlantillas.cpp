@@ -56,6 +56,12 @@ TPlantillas::TPlantillas(std::filesystem::path documento, QWidget* parent, Mensa
   ListBox1 = new QListWidget(Draw3D4);
   ListBox1->setGeometry(152, 103, 193, 146);
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox2->setAccessibleName(QStringLiteral("Marcos horarios"));
+  ListBox2->setAccessibleDescription(
+      QStringLiteral("Los marcos horarios del documento: elija uno, o dos con Control."));
+  ListBox1->setAccessibleName(QStringLiteral("Horas del marco"));
+  ListBox1->setAccessibleDescription(
+      QStringLiteral("Las horas del primer día del último marco elegido."));
 
   etiqueta(QStringLiteral("-"), Draw3D4, QRect(9, 151, 120, 41),
            fuente(kArial, 16, {.negrita = true, .subrayada = true}), QStringLiteral("maroon"));
@@ -89,6 +95,11 @@ TPlantillas::TPlantillas(std::filesystem::path documento, QWidget* parent, Mensa
   BitBtnCancelar = new QPushButton(QStringLiteral("Cancelar"), Draw3D4);
   BitBtnCancelar->setGeometry(160, 253, 89, 25);
   BitBtnCancelar->setAutoDefault(false);
+
+  // Tab as the eye goes: the frames, their periods, then the buttons from left to right.
+  setTabOrder(ListBox2, ListBox1);
+  setTabOrder(ListBox1, BitBtnCancelar);
+  setTabOrder(BitBtnCancelar, BitBtnContinuar);
 
   connect(BitBtnContinuar, &QPushButton::clicked, this, &QDialog::accept);
   connect(BitBtnCancelar, &QPushButton::clicked, this, &QDialog::reject);

@@ -75,17 +75,25 @@ QString qtexto(std::string_view utf8) {
 namespace {
 
 constexpr QChar kUnion(0x2060);  // WORD JOINER: no line break on either side
+constexpr QChar kCorte(0x200B);  // ZERO WIDTH SPACE: a line may break here
 
 }  // namespace
 
 QString paraMostrar(QString texto) {
-  // A letter, a colon and a backslash or slash that starts a path; the letter not part of
-  // a longer word ("Aviso: C:\…", not "nota:\…").
   for (qsizetype i = 1; i + 1 < texto.size(); ++i) {
-    if (texto[i] == QLatin1Char(':') && texto[i - 1].isLetter() &&
+    const QChar c = texto[i];
+    // A letter, a colon and a backslash or slash that starts a path ("C:\…"), the letter
+    // not part of a longer word: the drive stays with the folder after it.
+    if (c == QLatin1Char(':') && texto[i - 1].isLetter() &&
         (i == 1 || !texto[i - 2].isLetterOrNumber()) &&
         (texto[i + 1] == QLatin1Char('\\') || texto[i + 1] == QLatin1Char('/'))) {
       texto.insert(i + 1, kUnion);
+      i += 2;  // past the joiner and the separator after it
+      continue;
+    }
+    // A long path may break after any other of its backslashes.
+    if (c == QLatin1Char('\\') && texto[i - 1] != kUnion && !texto[i + 1].isSpace()) {
+      texto.insert(i + 1, kCorte);
       ++i;
     }
   }
@@ -94,10 +102,12 @@ QString paraMostrar(QString texto) {
 
 void limpiarLoQueSeCopia() {
   QClipboard* portapapeles = QGuiApplication::clipboard();
-  // Only a text with such a joiner is touched: one this program put there.
+  // Only a text with such marks is touched: one this program put there.
   QObject::connect(portapapeles, &QClipboard::dataChanged, portapapeles, [portapapeles] {
     const QString texto = portapapeles->text();
-    if (texto.contains(kUnion)) portapapeles->setText(QString(texto).remove(kUnion));
+    if (texto.contains(kUnion) || texto.contains(kCorte)) {
+      portapapeles->setText(QString(texto).remove(kUnion).remove(kCorte));
+    }
   });
 }
 

@@ -35,9 +35,11 @@ QIcon iconoDeVisto();
 // A text of the core (UTF-8) for Qt.
 QString qtexto(std::string_view utf8);
 // A text as a label or a box shows it: a path's drive ("C:") stays on the line of the
-// folder after it when the text wraps (an invisible word joiner is put after its colon).
+// folder after it when the text wraps, and a long path may break after its other
+// backslashes (invisible marks: a word joiner after the drive's colon, a zero-width space
+// after each other backslash).
 QString paraMostrar(QString texto);
-// Takes those joiners out of whatever the program puts on the clipboard, so that a path
+// Takes those marks out of whatever the program puts on the clipboard, so that a path
 // copied from a box pastes as it is. Called once, when the program starts.
 void limpiarLoQueSeCopia();
 

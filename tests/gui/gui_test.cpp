@@ -1,6 +1,7 @@
 // The windows, headless: start modes, batch mode and its status file, the buttons, and
 // the frame chooser driven by real clicks.
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -159,6 +160,41 @@ QStringList lineasComoSeVen(const QLabel& l) {
     capa.endLayout();
   }
   return lineas;
+}
+
+// The controls Tab reaches in a window, in order, from the one that has the focus, once
+// round; and each control that takes the keyboard but Tab does not reach.
+struct RecorridoConTab {
+  QList<QWidget*> alcanzados;
+  QList<QWidget*> sinAlcanzar;
+};
+RecorridoConTab recorrerConTab(QWidget& ventana) {
+  RecorridoConTab r;
+  ventana.activateWindow();
+  QApplication::setActiveWindow(&ventana);
+  QWidget* primero = QApplication::focusWidget();
+  if (!primero || primero->window() != &ventana) {
+    QTest::keyClick(&ventana, Qt::Key_Tab);
+    primero = QApplication::focusWidget();
+  }
+  for (QWidget* w = primero; w && !r.alcanzados.contains(w);) {
+    r.alcanzados << w;
+    QTest::keyClick(w, Qt::Key_Tab);
+    w = QApplication::focusWidget();
+  }
+  for (QWidget* w : ventana.findChildren<QWidget*>()) {
+    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+        w->window() == &ventana && !r.alcanzados.contains(w)) {
+      r.sinAlcanzar << w;
+    }
+  }
+  return r;
+}
+
+// What a screen reader says a control is: its accessible name, and its description.
+QString nombreAccesible(QWidget* w) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  return a ? a->text(QAccessible::Name) : QString();
 }
 
 std::string leer(const std::filesystem::path& p) {
@@ -799,19 +835,68 @@ class GuiTest : public QObject {
     form->close();
   }
 
+  // Each window used with the keyboard alone and a screen reader: Tab reaches every
+  // control that takes the keyboard, and each says what it is in Spanish.
+  void everyControlIsReachedWithTabAndHasAnAccessibleName() {
+    escribir(ruta("centro.xml"), kDosMarcos);
+    escribir(ruta("resultado.xml"), resultadoConProblemas());
+    Usuario usuario;
+    auto form = arrancar(usuario, {});
+    TPlantillas plantillas(ruta("centro.xml"), nullptr, [](QWidget*, const QString&) {});
+    Resumen resumen{{"Tablas en C:\\DTEMP:"}, {{"Sesiones (ASIGT)", "3 filas"}}, {"Un aviso."}};
+    DialogoFinal final(resumen, QStringLiteral("línea\n"), Deshacer::tablas, nullptr, [] {});
+    DialogoRestaurar restaurar({"Vuelven las tablas.", {}}, {"Vuelve el resultado.", {}}, nullptr);
+    VentanaHorario horario(Horario::leer(ruta("resultado.xml")), QString());
+    const std::vector<std::pair<const char*, QWidget*>> ventanas = {
+        {"la ventana principal", form.get()},
+        {"el selector de marcos", &plantillas},
+        {"la caja final", &final},
+        {"Restaurar", &restaurar},
+        {"el horario", &horario}};
+    for (const auto& [nombre, ventana] : ventanas) {
+      ventana->show();
+      QVERIFY(QTest::qWaitForWindowExposed(ventana));
+      const RecorridoConTab r = recorrerConTab(*ventana);
+      QStringList sinAlcanzar;
+      for (QWidget* w : r.sinAlcanzar)
+        sinAlcanzar << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                           w->objectName() + QLatin1Char(' ') + nombreAccesible(w);
+      QVERIFY2(sinAlcanzar.isEmpty(), qPrintable(QString::fromUtf8(nombre) + QStringLiteral(": ") +
+                                                 sinAlcanzar.join(QStringLiteral(", "))));
+      QVERIFY2(r.alcanzados.size() > 1, nombre);
+      QStringList nombres;
+      for (QWidget* w : r.alcanzados) {
+        // Each says what it is, and no two the same.
+        QVERIFY2(!nombres.contains(nombreAccesible(w)), qPrintable(nombreAccesible(w)));
+        nombres << nombreAccesible(w);
+        QVERIFY2(!nombreAccesible(w).trimmed().isEmpty(),
+                 qPrintable(QString::fromUtf8(nombre) + QStringLiteral(": ") +
+                            QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                            w->objectName()));
+      }
+      if (ventana == form.get()) {
+        // The jobs first, then the row below as it reads.
+        QCOMPARE(r.alcanzados, (QList<QWidget*>{form->BExportar, form->BImportar, form->BRestaurar,
+                                                form->BClose, form->BHorario, form->Button1}));
+      }
+      ventana->hide();
+    }
+  }
+
   // A path copied from a box pastes as it is: the joiner that keeps its drive on its line
   // is not copied.
   void aPathCopiedFromABoxHasNoJoiner() {
     limpiarLoQueSeCopia();
-    const QString mostrado = paraMostrar(QStringLiteral("Tablas en C:\\DTEMP y en D:/otra"));
-    QCOMPARE(mostrado.count(QChar(0x2060)), 2);
+    const QString ruta = QStringLiteral("Tablas en C:\\Datos\\DTEMP y en D:/otra");
+    const QString mostrado = paraMostrar(ruta);
+    QCOMPARE(mostrado.count(QChar(0x2060)), 2);  // the drives stay with their folders
+    QCOMPARE(mostrado.count(QChar(0x200B)), 1);  // a long path may break after "Datos\\"
     QGuiApplication::clipboard()->setText(mostrado);
     QCoreApplication::processEvents();
-    QCOMPARE(QGuiApplication::clipboard()->text(),
-             QStringLiteral("Tablas en C:\\DTEMP y en D:/otra"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), ruta);
     // A colon of words is no drive.
-    QCOMPARE(paraMostrar(QStringLiteral("Aviso: nota:\\x y 12:/3")),
-             QStringLiteral("Aviso: nota:\\x y 12:/3"));
+    QCOMPARE(paraMostrar(QStringLiteral("Aviso: nota:/x y 12:/3")),
+             QStringLiteral("Aviso: nota:/x y 12:/3"));
   }
 
   // The notice before an import: OK goes on to the file dialog; Escape or its close box
@@ -1032,7 +1117,11 @@ class GuiTest : public QObject {
         if (conDetalles) QTest::mouseClick(c.botonDetalles, Qt::LeftButton);
         QVERIFY(espacioEnPantalla(c).contains(c.frameGeometry()));
         const int vista = c.desplazable->viewport()->width();
-        QVERIFY(c.desplazable->widget()->width() <= vista);
+        QVERIFY2(c.desplazable->widget()->width() <= vista,
+                 qPrintable(QStringLiteral("%1 > %2 (mínimo %3)")
+                                .arg(c.desplazable->widget()->width())
+                                .arg(vista)
+                                .arg(c.desplazable->widget()->minimumSizeHint().width())));
         for (QLabel* l : c.desplazable->widget()->findChildren<QLabel*>()) {
           if (!l->isVisible()) continue;
           const QRect enLaVista(l->mapTo(c.desplazable->widget(), QPoint(0, 0)), l->size());
