@@ -2,8 +2,9 @@
 # Cross-builds Qt's Core, Gui and Widgets with the windows platform plugin, shared (Qt is
 # LGPL: vestran links it dynamically and ships its DLLs). Only what the two windows use is
 # built, at -O1: a fresh machine builds it in CI's time, and dialogs need no -O2. The
-# DirectWrite font database is built only with the Direct2D plugin, so both stay out; the
-# bundled FreeType gives the program a font engine of its own (see ventanas/Fuentes).
+# DirectWrite font engine is built only with the Direct2D plugin, so all three stay out (with
+# DirectWrite left on, print support would call an engine Gui does not have); the bundled
+# FreeType gives the program a font engine of its own (see ventanas/Fuentes).
 # Called by windows.sh with: SOURCE (unpacked Debian source), PREFIX, TOOLCHAIN, JOBS.
 set -euo pipefail
 build="$PREFIX.build"
@@ -26,7 +27,7 @@ cmake -S "$SOURCE" -B "$build" -G Ninja \
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_pcre2=OFF \
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF \
   -DFEATURE_freetype=ON \
-  -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DFEATURE_ico=OFF -DFEATURE_imageformat_bmp=OFF \
+  -DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF -DFEATURE_directwrite3=OFF -DFEATURE_ico=OFF -DFEATURE_imageformat_bmp=OFF \
   -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF \
   -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_textodfwriter=OFF \
   -DFEATURE_mdiarea=OFF -DFEATURE_calendarwidget=OFF -DFEATURE_colordialog=OFF \
