@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds Qt's Core, Gui and Widgets with the windows platform plugin, shared (Qt is
+# Cross-builds Qt's Core, Gui, Widgets and PrintSupport with the windows platform plugin, shared (Qt is
 # LGPL: vestran links it dynamically and ships its DLLs). Only what the two windows use is
 # built, at -O1: a fresh machine builds it in CI's time, and dialogs need no -O2. The
 # DirectWrite font engine is built only with the Direct2D plugin, so all three stay out (with
