@@ -21,7 +21,7 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll; do cp "$mingw/$dll" "$folder/"; d
 cp /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$folder/"
 if [ "$desktop" = 1 ]; then
   cp "$build/src/vestran.exe" "$folder/"
-  for dll in Qt6Core Qt6Gui Qt6Widgets; do cp "$qt/bin/$dll.dll" "$folder/"; done
+  for dll in Qt6Core Qt6Gui Qt6Widgets Qt6PrintSupport; do cp "$qt/bin/$dll.dll" "$folder/"; done
   mkdir -p "$folder/platforms" "$folder/styles" "$folder/translations"
   cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
   cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
@@ -44,11 +44,11 @@ if [ "$desktop" = 1 ]; then
   notice Qt-LGPL-3.0.txt "$qt_src/LICENSES/LGPL-3.0-only.txt"
   notice Qt-GPL-3.0.txt "$qt_src/LICENSES/GPL-3.0-only.txt"
   cat >"$folder/licencias/Qt.txt" <<'QT'
-Qt 6.4.2 (Qt Core, Qt Gui, Qt Widgets y sus complementos qwindows y qwindowsvistastyle)
-se usa bajo la licencia LGPL 3.0 (licencias/Qt-LGPL-3.0.txt), enlazado como bibliotecas
-dinámicas: Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll y los complementos pueden sustituirse
-por otras compilaciones compatibles. Su código fuente es el del paquete de Debian
-qt6-base 6.4.2+dfsg-10 (https://sources.debian.org/src/qt6-base/).
+Qt 6.4.2 (Qt Core, Qt Gui, Qt Widgets, Qt Print Support y sus complementos qwindows y
+qwindowsvistastyle) se usa bajo la licencia LGPL 3.0 (licencias/Qt-LGPL-3.0.txt), enlazado
+como bibliotecas dinámicas: Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, Qt6PrintSupport.dll y
+los complementos pueden sustituirse por otras compilaciones compatibles. Su código fuente es
+el del paquete de Debian qt6-base 6.4.2+dfsg-10 (https://sources.debian.org/src/qt6-base/).
 QT
   sed -i 's/$/\r/' "$folder/licencias/Qt.txt"
   # What Qt brings of others' inside its DLLs (zlib, libpng, HarfBuzz, PCRE2, …).

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QCompleter>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -12,13 +11,18 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
+#include "MainForm/ImpresionDelHorario.hpp"
 #include "comun/Mensajes.hpp"
 #include "horario/HorarioEnPalabras.hpp"
 #include "store/errors.hpp"
@@ -38,12 +42,12 @@ QString desde(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
-                               ElegirArchivo elegirArchivo, Abrir abrir)
+                               ElegirArchivo elegirArchivo, Imprimir alImprimir)
     : QDialog(padre),
       horario_(std::move(horario)),
       carpeta_(std::move(carpeta)),
       elegirArchivo_(std::move(elegirArchivo)),
-      abrir_(std::move(abrir)) {
+      imprimir_(std::move(alImprimir)) {
   setWindowTitle(QStringLiteral("Horario de %1").arg(desde(horario_.nombre())));
   setSizeGripEnabled(true);
   // F1 opens the help where it speaks of this window.
@@ -78,7 +82,16 @@ VentanaHorario::VentanaHorario(Horario horario, QString carpeta, QWidget* padre,
   });
   connect(nombre, &QComboBox::activated, this, [this] { elegirNombre(); });
   connect(nombre->lineEdit(), &QLineEdit::returnPressed, this, [this] { elegirNombre(); });
-  connect(imprimir, &QPushButton::clicked, this, &VentanaHorario::menuDeImprimir);
+  connect(imprimir, &QPushButton::clicked, this, [this] {
+    menuDe(imprimir,
+           [this](const std::vector<FichaElegida>& f, const QString&) { imprimirFichas(f); });
+  });
+  connect(pdf, &QPushButton::clicked, this, [this] {
+    menuDe(pdf,
+           [this](const std::vector<FichaElegida>& f, const QString& n) { guardarComoPdf(f, n); });
+  });
+  auto* ctrlP = new QShortcut(QKeySequence::Print, this);
+  connect(ctrlP, &QShortcut::activated, this, [this] { imprimirFichas(fichaActual()); });
   connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
   llenarNombres();
   vista->setFocus();
@@ -157,14 +170,20 @@ void VentanaHorario::listaDeProblemas(QVBoxLayout& capa) {
   }
 }
 
-// "Guardar para imprimir…", where the page went, and "Cerrar".
+// "Imprimir…", "Guardar como PDF…", where the PDF went, and "Cerrar".
 QHBoxLayout* VentanaHorario::botones() {
   auto* abajo = new QHBoxLayout;
-  imprimir = new QPushButton(QStringLiteral("&Guardar para imprimir…"), this);
+  imprimir = new QPushButton(QStringLiteral("&Imprimir…"), this);
+  imprimir->setToolTip(
+      QStringLiteral("Imprime esta semana, las de todos los de la lista o todas "
+                     "(Ctrl+P: esta semana)."));
+  pdf = new QPushButton(QStringLiteral("Guardar como &PDF…"), this);
   cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
   imprimir->setAutoDefault(false);
+  pdf->setAutoDefault(false);
   cerrar->setAutoDefault(false);
   abajo->addWidget(imprimir);
+  abajo->addWidget(pdf);
   guardado = new QLabel(this);
   guardado->setWordWrap(true);
   guardado->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -226,7 +245,7 @@ void VentanaHorario::mostrar(Vista v, std::size_t ficha) {
     texto += (i == 0 ? QStringLiteral(" ") : QStringLiteral("; ")) + desde(sinCuadrar[i]);
   }
   if (sinCuadrar.size() > kAqui) {
-    texto += QStringLiteral("; y %1 más (todas en «Guardar para imprimir…»).")
+    texto += QStringLiteral("; y %1 más (todas en lo que imprime «Imprimir…»).")
                  .arg(sinCuadrar.size() - kAqui);
   } else {
     texto += QStringLiteral(".");
@@ -284,64 +303,76 @@ void VentanaHorario::mostrar(Vista v, std::size_t ficha) {
   }
 }
 
-void VentanaHorario::menuDeImprimir() {
+std::vector<FichaElegida> VentanaHorario::fichaActual() const {
+  const int ficha = nombre->currentIndex();
+  if (ficha < 0) return {};
+  return {{actual_, static_cast<std::size_t>(ficha)}};
+}
+
+void VentanaHorario::menuDe(
+    QPushButton* boton,
+    const std::function<void(const std::vector<FichaElegida>&, const QString&)>& hacer) {
   QMenu menu(this);
   const int ficha = nombre->currentIndex();
   const QString cual = ficha >= 0 ? nombre->itemText(ficha) : QString();
   if (ficha >= 0) {
-    menu.addAction(QStringLiteral("Solo %1").arg(cual), this, [this, ficha, cual] {
-      guardarParaImprimir({{actual_, static_cast<std::size_t>(ficha)}}, cual);
-    });
+    menu.addAction(QStringLiteral("Solo %1").arg(cual), this,
+                   [this, hacer, cual] { hacer(fichaActual(), cual); });
   }
   const QString deLaVista = vista->currentText().toLower();
-  menu.addAction(QStringLiteral("Todos los %1").arg(deLaVista), this, [this, deLaVista] {
-    guardarParaImprimir(todasLasFichas(horario_, actual_), deLaVista);
+  menu.addAction(QStringLiteral("Todos los %1").arg(deLaVista), this,
+                 [this, hacer, deLaVista] { hacer(todasLasFichas(horario_, actual_), deLaVista); });
+  menu.addAction(QStringLiteral("Todos: grupos, profesores y aulas"), this, [this, hacer] {
+    hacer(todasLasFichas(horario_, std::nullopt), QStringLiteral("todo"));
   });
-  menu.addAction(QStringLiteral("Todos: grupos, profesores y aulas"), this, [this] {
-    guardarParaImprimir(todasLasFichas(horario_, std::nullopt), QStringLiteral("todo"));
-  });
-  menu.exec(imprimir->mapToGlobal(QPoint(0, imprimir->height())));
+  menu.exec(boton->mapToGlobal(QPoint(0, boton->height())));
 }
 
-void VentanaHorario::guardarParaImprimir(const std::vector<FichaElegida>& fichas,
-                                         const QString& nombreDelArchivo) {
-  QString propuesto = QStringLiteral("Horario %1 - %2.html")
+void VentanaHorario::imprimirFichas(const std::vector<FichaElegida>& fichas) {
+  const std::vector<HojaImprimible> hojas = hojasParaImprimir(horario_, fichas);
+  if (imprimir_) {
+    imprimir_(hojas);
+    return;
+  }
+  // The system's printers and their dialog, behind a preview of the pages.
+  QPrinter impresora(QPrinter::HighResolution);
+  impresora.setDocName(QStringLiteral("Horario de %1").arg(desde(horario_.nombre())));
+  impresora.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+  QPrintPreviewDialog vistaPrevia(&impresora, this);
+  vistaPrevia.setWindowTitle(QStringLiteral("Imprimir el horario"));
+  connect(&vistaPrevia, &QPrintPreviewDialog::paintRequested, this,
+          [&hojas](QPrinter* p) { pintarHojas(*p, hojas); });
+  vistaPrevia.exec();
+}
+
+void VentanaHorario::guardarComoPdf(const std::vector<FichaElegida>& fichas,
+                                    const QString& nombreDelArchivo) {
+  QString propuesto = QStringLiteral("Horario %1 - %2.pdf")
                           .arg(desde(horario_.nombre()).section('.', 0, 0), nombreDelArchivo);
   propuesto.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
   propuesto = QDir(carpeta_).filePath(propuesto);
   const std::optional<QString> archivo =
       elegirArchivo_ ? elegirArchivo_(propuesto) : [&]() -> std::optional<QString> {
     const QString elegido =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Guardar el horario para imprimir"),
-                                     propuesto, QStringLiteral("Página web (*.html)"));
+        QFileDialog::getSaveFileName(this, QStringLiteral("Guardar el horario como PDF"), propuesto,
+                                     QStringLiteral("Documento PDF (*.pdf)"));
     return elegido.isEmpty() ? std::nullopt : std::optional(elegido);
   }();
   if (!archivo) return;
+  const QByteArray bytes =
+      pdfDeHojas(hojasParaImprimir(horario_, fichas),
+                 QStringLiteral("Horario de %1").arg(desde(horario_.nombre())));
   try {
-    vestran::guardarParaImprimir(os::pathFromUtf8(archivo->toStdString()),
-                                 horarioParaImprimir(horario_, fichas), horario_);
+    guardarParaImprimir(os::pathFromUtf8(archivo->toStdString()),
+                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                        horario_, ".pdf");
   } catch (const DocumentError& e) {
     QMessageBox::critical(this, qtexto(kTituloAplicacion), desde(e.what()));
     return;
   }
-  // The browser prints it, a page a week, and turns it into PDF.
-  const bool abierto =
-      abrir_ ? abrir_(*archivo) : QDesktopServices::openUrl(QUrl::fromLocalFile(*archivo));
-  const QString donde = QDir::toNativeSeparators(*archivo);
-  if (abierto) {
-    guardado->setText(QStringLiteral("Guardado en %1, y abierto en el navegador: imprímalo "
-                                     "desde allí, una semana por hoja.")
-                          .arg(donde));
-    return;
-  }
-  guardado->setText(QStringLiteral("Guardado en %1.").arg(donde));
-  cajaDeMensaje(this,
-                QStringLiteral("El horario para imprimir se ha guardado en %1, pero no se ha "
-                               "podido abrir el navegador.")
-                    .arg(donde),
-                QStringLiteral("Ábralo con un doble clic en esa carpeta, o desde el navegador "
-                               "(menú Archivo, Abrir), e imprímalo desde allí: una semana por "
-                               "hoja."));
+  guardado->setText(paraMostrar(QStringLiteral("Guardado en %1: una semana por hoja.")
+                                    .arg(QDir::toNativeSeparators(*archivo))));
 }
 
 }  // namespace vestran

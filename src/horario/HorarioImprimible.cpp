@@ -64,29 +64,20 @@ p.nota { font-size: 9pt; color: #b00000; margin: 2mm 0 0 0; }
   margin-bottom: 8mm; } }
 )";
 
-void semana(std::string& out, const Horario& h, Vista vista, std::size_t ficha, const Semana& s) {
-  const MarcoDelHorario& marco = h.marcos()[s.marco];
-  const Ficha& f = h.fichas(vista)[ficha];
-  out += "<section class=\"semana\">\n<h1>" + html(tituloDeFicha(h, vista, ficha)) + "</h1>\n";
-  out += "<p class=\"datos\">" + html(h.nombre()) + " · Marco horario " + html(marco.enPalabras()) +
-         " · " + html(horasDeFicha(f)) + "</p>\n";
-  out += "<table style=\"font-size: " + tamanoDeLetra(marco.horas.size()) +
+// A sheet as the page writes it.
+void semana(std::string& out, const HojaImprimible& hoja) {
+  out += "<section class=\"semana\">\n<h1>" + html(hoja.titulo) + "</h1>\n";
+  out += "<p class=\"datos\">" + html(hoja.datos) + "</p>\n";
+  out += "<table style=\"font-size: " + tamanoDeLetra(hoja.filas.size()) +
          "\">\n<thead><tr><th>Hora</th>";
-  for (std::int32_t dia : marco.dias) out += "<th>" + html(diaConMayuscula(dia)) + "</th>";
+  for (const std::string& dia : hoja.dias) out += "<th>" + html(dia) + "</th>";
   out += "</tr></thead>\n<tbody>\n";
-  bool hayChoque = false;
-  for (std::size_t hora = 0; hora < marco.horas.size(); ++hora) {
-    const HoraDelMarco& hm = marco.horas[hora];
-    out += std::string(hm.lectiva() ? "<tr>" : "<tr class=\"recreo\">") + "<th>" +
-           html(etiquetaDeHora(hm)) + "</th>";
-    for (std::size_t d = 0; d < marco.dias.size(); ++d) {
-      const auto& clases = s.celdas[hora][d];
-      bool choque = false;
-      for (std::size_t c : clases) choque = choque || h.enChoque(c);
-      hayChoque = hayChoque || choque;
-      out += choque ? "<td class=\"choque\">" : "<td>";
-      for (std::size_t c : clases) {
-        const std::vector<std::string> lineas = h.enCelda(vista, h.clases()[c]);
+  for (const HojaImprimible::Fila& fila : hoja.filas) {
+    out += std::string(fila.lectiva ? "<tr>" : "<tr class=\"recreo\">") + "<th>" + html(fila.hora) +
+           "</th>";
+    for (const HojaImprimible::Celda& celda : fila.celdas) {
+      out += celda.choque ? "<td class=\"choque\">" : "<td>";
+      for (const std::vector<std::string>& lineas : celda.clases) {
         out += "<div class=\"clase\"><div class=\"materia\">" + html(lineas.front()) + "</div>";
         for (std::size_t l = 1; l < lineas.size(); ++l) out += "<div>" + html(lineas[l]) + "</div>";
         out += "</div>";
@@ -96,18 +87,47 @@ void semana(std::string& out, const Horario& h, Vista vista, std::size_t ficha, 
     out += "</tr>\n";
   }
   out += "</tbody>\n</table>\n";
-  const std::vector<std::string> descuadradas = sesionesDescuadradasDe(h, vista, ficha);
-  if (!descuadradas.empty()) {
-    out += "<p class=\"nota\">" + html(kSesionesDescuadradas);
-    for (const std::string& d : descuadradas) out += "<br>" + html(d);
+  for (const std::vector<std::string>& nota : hoja.notas) {
+    out += "<p class=\"nota\">" + html(nota.front());
+    for (std::size_t l = 1; l < nota.size(); ++l) out += "<br>" + html(nota[l]);
     out += "</p>\n";
   }
-  if (hayChoque) {
-    out +=
-        "<p class=\"nota\">En rojo, clases en un choque: un profesor, un grupo o un aula con "
-        "dos clases a la vez.</p>\n";
-  }
   out += "</section>\n";
+}
+
+HojaImprimible hoja(const Horario& h, Vista vista, std::size_t ficha, const Semana& s) {
+  const MarcoDelHorario& marco = h.marcos()[s.marco];
+  const Ficha& f = h.fichas(vista)[ficha];
+  HojaImprimible hoja;
+  hoja.titulo = tituloDeFicha(h, vista, ficha);
+  hoja.datos = h.nombre() + " · Marco horario " + marco.enPalabras() + " · " + horasDeFicha(f);
+  for (std::int32_t dia : marco.dias) hoja.dias.push_back(diaConMayuscula(dia));
+  bool hayChoque = false;
+  for (std::size_t hora = 0; hora < marco.horas.size(); ++hora) {
+    const HoraDelMarco& hm = marco.horas[hora];
+    HojaImprimible::Fila fila{etiquetaDeHora(hm), hm.lectiva(), {}};
+    for (std::size_t d = 0; d < marco.dias.size(); ++d) {
+      HojaImprimible::Celda celda;
+      for (std::size_t c : s.celdas[hora][d]) {
+        celda.choque = celda.choque || h.enChoque(c);
+        celda.clases.push_back(h.enCelda(vista, h.clases()[c]));
+      }
+      hayChoque = hayChoque || celda.choque;
+      fila.celdas.push_back(std::move(celda));
+    }
+    hoja.filas.push_back(std::move(fila));
+  }
+  std::vector<std::string> descuadradas = sesionesDescuadradasDe(h, vista, ficha);
+  if (!descuadradas.empty()) {
+    descuadradas.insert(descuadradas.begin(), std::string(kSesionesDescuadradas));
+    hoja.notas.push_back(std::move(descuadradas));
+  }
+  if (hayChoque) {
+    hoja.notas.push_back(
+        {"En rojo, clases en un choque: un profesor, un grupo o un aula con "
+         "dos clases a la vez."});
+  }
+  return hoja;
 }
 
 }  // namespace
@@ -121,13 +141,20 @@ std::vector<FichaElegida> todasLasFichas(const Horario& h, std::optional<Vista> 
   return fichas;
 }
 
+std::vector<HojaImprimible> hojasParaImprimir(const Horario& h,
+                                              std::span<const FichaElegida> fichas) {
+  std::vector<HojaImprimible> hojas;
+  for (const auto& [vista, ficha] : fichas) {
+    for (const Semana& s : h.semanas(vista, ficha)) hojas.push_back(hoja(h, vista, ficha, s));
+  }
+  return hojas;
+}
+
 std::string horarioParaImprimir(const Horario& h, std::span<const FichaElegida> fichas) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n<title>Horario de " +
       html(h.nombre()) + "</title>\n<style>" + std::string(kEstilo) + "</style>\n</head>\n<body>\n";
-  for (const auto& [vista, ficha] : fichas) {
-    for (const Semana& s : h.semanas(vista, ficha)) semana(out, h, vista, ficha, s);
-  }
+  for (const HojaImprimible& hoja : hojasParaImprimir(h, fichas)) semana(out, hoja);
   return out + "</body>\n</html>\n";
 }
 
@@ -158,13 +185,14 @@ std::string queHayEn(const fs::path& destino, const Horario& horario) {
 
 }  // namespace
 
-void guardarParaImprimir(const fs::path& destino, std::string_view pagina, const Horario& horario) {
+void guardarParaImprimir(const fs::path& destino, std::string_view pagina, const Horario& horario,
+                         std::string_view extension) {
   if (const std::string hay = queHayEn(destino, horario); !hay.empty()) {
     throw DocumentError(
-        parrafos({"No se guarda la página para imprimir en " + os::pathForUser(destino) + ": " +
-                      hay + ", y vestran no la reemplaza.",
-                  "Elija otro nombre para la página, por ejemplo uno que acabe "
-                  "en .html.",
+        parrafos({"No se guarda el horario para imprimir en " + os::pathForUser(destino) + ": " +
+                      hay + ", y vestran no lo reemplaza.",
+                  "Elija otro nombre para el archivo, por ejemplo uno que acabe en " +
+                      std::string(extension) + ".",
                   kNingunArchivoEscrito}),
         {.file = destino});
   }
@@ -172,7 +200,7 @@ void guardarParaImprimir(const fs::path& destino, std::string_view pagina, const
     os::writeFileAtomically(destino, pagina, os::AtLink::replace);
   } catch (const os::FileError& e) {
     throw DocumentError(
-        parrafos({"No se pudo guardar la página para imprimir en " + os::pathForUser(destino) +
+        parrafos({"No se pudo guardar el horario para imprimir en " + os::pathForUser(destino) +
                       ": " + os::describe(e.code()) + ".",
                   "Elija otra carpeta o nombre para el archivo."}),
         {.file = destino, .cause = e.code()});

@@ -716,19 +716,18 @@ class GuiTest : public QObject {
 
   // The timetable view: a group's week by name with its hours placed against those asked
   // for; the keyboard moves to a teacher, found by typing, and to a room; a clash and a
-  // lesson without a session show in red; the printable file has a page per week.
+  // lesson without a session show in red; printing and the PDF have a page per week.
   void theTimetableViewShowsAWeekByNameAndWhatIsWrong() {
     escribir(ruta("resultado.xml"), resultadoConProblemas());
-    QString impreso;
+    QString propuesto;
+    std::vector<HojaImprimible> impresas;
     VentanaHorario v(
         Horario::leer(ruta("resultado.xml")), QString::fromStdString(ruta("").string()), nullptr,
-        [&](const QString&) {
-          return std::optional(QString::fromStdString(ruta("h.html").string()));
+        [&](const QString& p) {
+          propuesto = p;
+          return std::optional(QString::fromStdString(ruta("h.pdf").string()));
         },
-        [&](const QString& archivo) {
-          impreso = archivo;
-          return true;
-        });
+        [&](const std::vector<HojaImprimible>& hojas) { impresas = hojas; });
     v.show();
     QVERIFY(QTest::qWaitForWindowExposed(&v));
     QCOMPARE(v.nombre->currentText(), QStringLiteral("1A"));
@@ -758,14 +757,41 @@ class GuiTest : public QObject {
     QCOMPARE(v.vista->currentText(), QStringLiteral("Aulas"));
     QCOMPARE(v.rejilla()->item(0, 0)->text(), QString::fromUtf8("Música\n1A\nGarcía López, Juana"));
 
-    v.guardarParaImprimir(todasLasFichas(v.horario(), Vista::grupos), "grupos");
-    QCOMPARE(impreso, QString::fromStdString(ruta("h.html").string()));
-    QVERIFY2(v.guardado->text().startsWith(QStringLiteral("Guardado en ") +
-                                           QDir::toNativeSeparators(impreso)),
-             qPrintable(v.guardado->text()));
-    const std::string pagina = leer(ruta("h.html"));
-    QVERIFY(pagina.find("<h1>Grupo 1A</h1>") != std::string::npos);
-    QVERIFY(pagina.find("<td class=\"choque\">") != std::string::npos);
+    // Ctrl+P prints the week shown, a page of its own.
+    QTest::keySequence(&v, QKeySequence::Print);
+    QCOMPARE(impresas.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(impresas[0].titulo), QStringLiteral("A1"));
+    // The PDF of every group: a page a week, written where the user said.
+    const std::vector<FichaElegida> grupos = todasLasFichas(v.horario(), Vista::grupos);
+    v.guardarComoPdf(grupos, "grupos");
+    QVERIFY(propuesto.endsWith(QStringLiteral(" - grupos.pdf")));
+    QVERIFY2(
+        v.guardado->text()
+            .remove(QChar(0x2060))
+            .remove(QChar(0x200B))
+            .startsWith(QStringLiteral("Guardado en ") +
+                        QDir::toNativeSeparators(QString::fromStdString(ruta("h.pdf").string()))),
+        qPrintable(v.guardado->text()));
+    const std::string pdf = leer(ruta("h.pdf"));
+    QVERIFY(pdf.starts_with("%PDF-"));
+    const std::size_t semanas = hojasParaImprimir(v.horario(), grupos).size();
+    QVERIFY(semanas > 0);
+    std::size_t paginas = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+         at = pdf.find("/Type /Page", at + 1)) {
+      if (pdf.compare(at, 12, "/Type /Pages") != 0) ++paginas;
+    }
+    QCOMPARE(paginas, semanas);
+    // The real print preview, left with Escape: nothing printed.
+    VentanaHorario real(Horario::leer(ruta("resultado.xml")), QString());
+    real.show();
+    QTimer::singleShot(0, [] {
+      QWidget* caja = QApplication::activeModalWidget();
+      QVERIFY(caja != nullptr && caja->inherits("QPrintPreviewDialog"));
+      caja->close();
+    });
+    real.imprimirFichas(todasLasFichas(real.horario(), Vista::grupos));
+    real.close();
     QTest::keyClick(&v, Qt::Key_Escape);
     QVERIFY(!v.isVisible());
   }
