@@ -450,14 +450,27 @@ TEST(ExtendedDocument, AControlCharacterInMarkupBecomesAReplacementCharacter) {
 // Markup that is not well formed is refused when it is appended, whether the document is
 // spliced or read into a tree: no result a reader would refuse is ever saved.
 TEST(ExtendedDocument, MarkupThatIsNotWellFormedIsRefusedOnBothPaths) {
-  const char* malas[] = {"<tramo>",        "</tramo>", "<tramo a=\"1\" a=\"2\"/>",
-                         "<a b=\"x<y\"/>", "a < b",    "a & b",
-                         "&nada;",         "&#1;",     "<a>]]></a>",
-                         "<a><b></a></b>", "<a b=1/>", "\x01",
-                         "\xC3",           "<1a/>"};
+  const char* malas[] = {"<tramo>",
+                         "</tramo>",
+                         "<tramo a=\"1\" a=\"2\"/>",
+                         "<a b=\"x<y\"/>",
+                         "a < b",
+                         "a & b",
+                         "&nada;",
+                         "&#1;",
+                         "<a>]]></a>",
+                         "<a><b></a></b>",
+                         "<a b=1/>",
+                         "\x01",
+                         "\xC3",
+                         "<1a/>",
+                         "<-a/>",
+                         "<.a/>",
+                         "<a b=\"1\" -c=\"2\"/>"};
   const char* buenas[] = {"",
                           "<tramo xmlns=\"\" dia=\"0\"><aula id=\"A &amp; B &lt; C\"/></tramo>\n",
-                          "texto &#233; &#x20AC; &quot;'&apos;&gt;", "<a b='\"'>ñ€😀</a>"};
+                          "texto &#233; &#x20AC; &quot;'&apos;&gt;", "<a b='\"'>ñ€😀</a>",
+                          "<a-b.c_D9 x-Y.z_0=\"v\">t</a-b.c_D9>"};
   for (const char* input :
        {"<datosGHC/>", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<datosGHC/>"}) {
     for (const char* m : malas) {

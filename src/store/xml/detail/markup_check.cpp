@@ -1,6 +1,7 @@
 #include "store/xml/detail/markup_check.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -8,6 +9,31 @@
 namespace vestran::detail {
 
 namespace {
+
+// XML's name characters, as libxml2 holds a document of XML 1.0 to them.
+constexpr bool isNameStart(std::uint32_t u) {
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' ||
+         (u >= 0xC0 && u <= 0xD6) || (u >= 0xD8 && u <= 0xF6) || (u >= 0xF8 && u <= 0x2FF) ||
+         (u >= 0x370 && u <= 0x37D) || (u >= 0x37F && u <= 0x1FFF) || u == 0x200C || u == 0x200D ||
+         (u >= 0x2070 && u <= 0x218F) || (u >= 0x2C00 && u <= 0x2FEF) ||
+         (u >= 0x3001 && u <= 0xD7FF) || (u >= 0xF900 && u <= 0xFDCF) ||
+         (u >= 0xFDF0 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0xEFFFF);
+}
+constexpr bool isNameChar(std::uint32_t u) {
+  return isNameStart(u) || (u >= '0' && u <= '9') || u == '-' || u == '.' || u == 0xB7 ||
+         (u >= 0x300 && u <= 0x36F) || u == 0x203F || u == 0x2040;
+}
+// What each ASCII character may be in a name, as isNameStart and isNameChar say.
+constexpr std::uint8_t kEmpieza = 1;
+constexpr std::uint8_t kSigue = 2;
+constexpr std::array<std::uint8_t, 128> kNombreAscii = [] {
+  std::array<std::uint8_t, 128> t{};
+  for (std::uint32_t c = 0; c < 128; ++c) {
+    t[c] =
+        static_cast<std::uint8_t>((isNameStart(c) ? kEmpieza : 0) | (isNameChar(c) ? kSigue : 0));
+  }
+  return t;
+}();
 
 class Checker {
  public:
@@ -34,19 +60,6 @@ class Checker {
   }
 
  private:
-  // XML's name characters, as libxml2 holds a document of XML 1.0 to them.
-  static bool isNameStart(std::uint32_t u) {
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' ||
-           (u >= 0xC0 && u <= 0xD6) || (u >= 0xD8 && u <= 0xF6) || (u >= 0xF8 && u <= 0x2FF) ||
-           (u >= 0x370 && u <= 0x37D) || (u >= 0x37F && u <= 0x1FFF) || u == 0x200C ||
-           u == 0x200D || (u >= 0x2070 && u <= 0x218F) || (u >= 0x2C00 && u <= 0x2FEF) ||
-           (u >= 0x3001 && u <= 0xD7FF) || (u >= 0xF900 && u <= 0xFDCF) ||
-           (u >= 0xFDF0 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0xEFFFF);
-  }
-  static bool isNameChar(std::uint32_t u) {
-    return isNameStart(u) || (u >= '0' && u <= '9') || u == '-' || u == '.' || u == 0xB7 ||
-           (u >= 0x300 && u <= 0x36F) || u == 0x203F || u == 0x2040;
-  }
   static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
   static bool isAllowed(std::uint32_t u) {
     return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) ||
@@ -86,6 +99,13 @@ class Checker {
   std::string_view name() {
     const std::size_t begin = i_;
     while (i_ < s_.size()) {
+      // ASCII, nearly every name, by a table.
+      const auto c = static_cast<unsigned char>(s_[i_]);
+      if (c < 0x80) {
+        if (!(kNombreAscii[c] & (i_ == begin ? kEmpieza : kSigue))) break;
+        ++i_;
+        continue;
+      }
       const auto [u, length] = decode();
       if (length == 0 || !(i_ == begin ? isNameStart(u) : isNameChar(u))) break;
       i_ += length;
