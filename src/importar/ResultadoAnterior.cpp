@@ -48,6 +48,10 @@ fs::path archivoResultado(const fs::path& documento) {
 }
 
 fs::path carpetaDelDocumento(const fs::path& documento) {
+  // Whole, so that what is said of it names the folder, never ".".
+  std::error_code error;
+  const fs::path entero = fs::absolute(documento, error);
+  if (!error) return entero.parent_path();
   return documento.has_parent_path() ? documento.parent_path() : fs::path(".");
 }
 

@@ -11,6 +11,7 @@
 
 #include "importar/importar_fixture.hpp"
 #include "store/errors.hpp"
+#include "store/os/paths.hpp"
 #include "store/os/whole_files.hpp"
 
 #ifndef _WIN32
@@ -152,6 +153,24 @@ TEST_F(Importar, WhatStandsWhereTheResultIsKeptStopsBothJobsBeforeTheyWrite) {
       EXPECT_EQ(os::entryAt(dir / "vestran-importacion"), Entrada::ninguna);
     }
   }
+}
+
+// A document named from the folder it is in (vestran-cli importar centro.xml): what is
+// said of its folder names the folder, not ".".
+TEST_F(Importar, ADocumentNamedWithoutItsFolderHasItsFolderNamedWhole) {
+  writeFile(dir / "vestran-resultado-anterior", "mío");
+  const fs::path antes = fs::current_path();
+  fs::current_path(dir.path());
+  try {
+    volverAlResultadoAnterior("centro.xml");
+    ADD_FAILURE() << "it went on";
+  } catch (const Error& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("carpeta del documento " + os::pathForUser(fs::current_path()) + " hay"),
+              std::string::npos)
+        << m;
+  }
+  fs::current_path(antes);
 }
 
 // A link at the result's own name is replaced itself, never followed, and said: it was no
