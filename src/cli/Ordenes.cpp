@@ -128,7 +128,7 @@ CodigoDeSalida exportar(const LineaDeOrdenes& line) {
   opciones.progreso = progreso.aviso();
 
   const ResultadoExportacion r = Exportacion(std::move(opciones)).ejecutar();
-  for (const std::string& linea : codigosEnPalabras(r.comparacion)) std::cerr << linea << '\n';
+  for (const std::string& linea : codigosParaElUsuario(r)) std::cerr << linea << '\n';
   mostrarInforme(r.informe);
   mostrarResumen(resumir(r));
   return CodigoDeSalida::terminado;

@@ -39,7 +39,9 @@ std::string CodigosEmitidos::emitir(std::string_view base, std::string_view text
   if (conAnteriores) sinConservar = porEsquema(base, texto, sinAnteriores_);
   if (std::optional<std::string> suyo = anteriores_.tomar(nombre)) {
     if (caseFoldKey(*suyo) != caseFoldKey(sinConservar)) {
-      conservados_.push_back({tabla_, std::string(nombre), *suyo, sinConservar});
+      // As the table would have stored it, without the blanks a cut name ends in.
+      conservados_.push_back(
+          {tabla_, std::string(nombre), *suyo, trimTrailingBlanks(sinConservar)});
     }
     return std::move(*suyo);
   }

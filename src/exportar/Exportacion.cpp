@@ -387,12 +387,17 @@ Resumen resumir(const ResultadoExportacion& r) {
   return resumen;
 }
 
-std::vector<std::string> detallesParaElUsuario(const ResultadoExportacion& r) {
+std::vector<std::string> codigosParaElUsuario(const ResultadoExportacion& r) {
   std::vector<std::string> lineas = codigosEnPalabras(r.comparacion);
   for (const CodigoConservado& c : r.codigosConservados) {
     lineas.push_back(c.tabla + ": «" + c.nombre + "» conserva su código «" + c.codigo +
                      "» (sin las tablas anteriores habría sido «" + c.sinConservar + "»).");
   }
+  return lineas;
+}
+
+std::vector<std::string> detallesParaElUsuario(const ResultadoExportacion& r) {
+  std::vector<std::string> lineas = codigosParaElUsuario(r);
   for (const std::string& l : r.informe.lineasLlanas()) lineas.push_back(l);
   return lineas;
 }

@@ -102,7 +102,11 @@ std::span<const std::string_view> archivosDelConjunto();
 // from working, codes that now name something else, tables of another school replaced).
 Resumen resumir(const ResultadoExportacion& resultado);
 
-// What the details show in plain words: every code that changed, then the report.
+// The codes in plain words: every one that now names something else, every name that kept
+// a code the scheme alone would have moved.
+std::vector<std::string> codigosParaElUsuario(const ResultadoExportacion& resultado);
+
+// What the details show in plain words: the codes, then the report.
 std::vector<std::string> detallesParaElUsuario(const ResultadoExportacion& resultado);
 
 class EjecucionDeExportacion;

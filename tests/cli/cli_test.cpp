@@ -279,6 +279,27 @@ TEST_F(Cli, AnExportSaysWhichDocumentAndFramesItSentAndWhatChanged) {
   // The same tables again: the set kept for a restore is still the one from before them.
   EXPECT_NE(r.out.find("iguales a las que había"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  Sesiones (ASIGT): 1 fila, como antes\n"), std::string::npos) << r.out;
+  // Two subjects of one first ten letters listed the other way round keep their codes,
+  // and the details say which the scheme alone would have moved.
+  const auto dosMaterias = [&](const char* primera, const char* segunda) {
+    std::string xml = kDosMarcos;
+    xml.replace(xml.find("<materia>Música</materia></materias>"),
+                std::string_view("<materia>Música</materia></materias>").size(),
+                std::string("<materia>Música</materia><materia>") + primera +
+                    "</materia><materia>" + segunda + "</materia></materias>");
+    writeFile(dir / "centro.xml", xml);
+  };
+  dosMaterias("Educación Física", "Educación Plástica");
+  ASSERT_EQ(cli({"exportar", doc(), "--dir", planner(), "--marcos", "2"}).exitCode, 0);
+  dosMaterias("Educación Plástica", "Educación Física");
+  r = cli({"exportar", doc(), "--dir", planner(), "--marcos", "2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("ASIGNOMT: «Educación Plástica» conserva su código «Educación1» (sin las "
+                       "tablas anteriores habría sido «Educación»)."),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("  Materias y tareas (ASIGNOMT): 3 filas, como antes\n"), std::string::npos)
+      << r.out;
 }
 
 TEST_F(Cli, AnExportThePlannerCouldNotUseStopsAndSaysWhy) {
