@@ -1,11 +1,13 @@
 #include "horario/HorarioImprimible.hpp"
 
+#include "comun/Entradas.hpp"
 #include "comun/Mensajes.hpp"
 #include "horario/HorarioEnPalabras.hpp"
 #include "intercambio/DocumentoDeIntercambio.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
 #include "store/os/replacing.hpp"
+#include "store/os/whole_files.hpp"
 #include "store/xml/root_name.hpp"
 
 namespace vestran {
@@ -169,11 +171,10 @@ namespace fs = std::filesystem;
 // What stands at `destino` that a printable page must not replace, in words; empty when
 // nothing does.
 std::string queHayEn(const fs::path& destino, const Horario& horario) {
+  const Entrada hay = os::entryAt(destino);
+  if (hay == Entrada::ninguna || hay == Entrada::enlace) return {};
+  if (hay != Entrada::archivo) return "es " + std::string(unaEntrada(hay));
   std::error_code ec;
-  const fs::file_status estado = fs::symlink_status(destino, ec);
-  if (!fs::exists(estado) || fs::is_symlink(estado)) return {};
-  if (fs::is_directory(estado)) return "es una carpeta";
-  if (!fs::is_regular_file(estado)) return "no es un archivo (es un dispositivo o una tubería)";
   if (!horario.archivo().empty() && fs::equivalent(destino, horario.archivo(), ec)) {
     return "es el resultado cuyo horario está viendo";
   }

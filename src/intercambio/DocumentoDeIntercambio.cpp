@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "comun/Entradas.hpp"
 #include "comun/Mensajes.hpp"
 #include "store/errors.hpp"
 #include "store/os/paths.hpp"
@@ -36,8 +37,9 @@ std::string mensajeDeLectura(const std::string& nombre, const LoadProblem& p,
                    paso.empty() ? q.elija : paso, paso.empty() ? q.siEstaDanado : "", nadaHecho});
 }
 
-std::string mensajeDeArchivo(const std::string& nombre, const os::FileError& e,
+std::string mensajeDeArchivo(const std::filesystem::path& archivo, const os::FileError& e,
                              std::string_view nadaHecho, const QueElegir& q) {
+  const std::string nombre = os::pathForUser(archivo);
   const auto c = e.code().default_error_condition();
   if (c == std::errc::value_too_large) {
     return mensajeDeLectura(nombre, LoadProblem::tooLargeFile(), nadaHecho, q);
@@ -47,8 +49,13 @@ std::string mensajeDeArchivo(const std::string& nombre, const os::FileError& e,
                      kPidaPermisoDeLectura, nadaHecho});
   }
   if (c == std::errc::invalid_argument || c == std::errc::is_a_directory) {
-    return parrafos({nombre + " no es un archivo normal, sino una carpeta, una tubería o un "
-                              "dispositivo.",
+    // What stands there when it is itself no file; through a link, what it points to is
+    // not said.
+    const Entrada hay = os::entryAt(archivo);
+    const bool sabido = hay == Entrada::carpeta || hay == Entrada::tuberia || hay == Entrada::otra;
+    return parrafos({sabido
+                         ? nombre + " no es un documento: es " + std::string(unaEntrada(hay)) + "."
+                         : nombre + " no es un archivo normal.",
                      q.elija, nadaHecho});
   }
   return parrafos(
@@ -76,7 +83,7 @@ Leido leer(const std::filesystem::path& archivo, std::string_view nadaHecho, Lee
     try {
       d.emplace(leer());
     } catch (const os::FileError& e) {
-      throw DocumentError(mensajeDeArchivo(nombre, e, nadaHecho, q), lugar);
+      throw DocumentError(mensajeDeArchivo(archivo, e, nadaHecho, q), lugar);
     }
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryError(

@@ -185,12 +185,14 @@ TEST_F(Cli, ADocumentThatIsNoFileIsNotReportedAsMissing) {
   // The planner's tables, so that the import reaches the document.
   ASSERT_EQ(cli({"exportar", doc(), "--dir", planner(), "--marcos", "2"}).exitCode, 0);
   ASSERT_EQ(run({VESTRAN_SIMULAR_SOLUC, "--dir", planner()}).exitCode, 0);
-  for (const char* nombre : {"tuberia.xml", "cero.xml"}) {
+  for (const auto& [nombre, dice] :
+       {std::pair{"tuberia.xml", "no es un documento: es una tubería."},
+        std::pair{"cero.xml", "no es un archivo normal."}}) {
     SCOPED_TRACE(nombre);
     for (const char* orden : {"exportar", "importar"}) {
       const auto r = cli({orden, utf8(dir / nombre), "--dir", planner()});
       EXPECT_EQ(r.exitCode, 1) << r.err;
-      EXPECT_NE(r.err.find("no es un archivo normal"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(dice), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("No existe archivo"), std::string::npos) << r.err;
     }
   }

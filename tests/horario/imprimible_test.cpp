@@ -117,13 +117,13 @@ TEST(Imprimible, ThePageNeverReplacesAResultADocumentOrWhatIsNoFile) {
        },
        "es una carpeta"},
 #ifndef _WIN32
-      {"a device", [] { return fs::path("/dev/null"); }, "no es un archivo"},
+      {"a device", [] { return fs::path("/dev/null"); }, "es un dispositivo"},
       {"a pipe",
        [&] {
          EXPECT_EQ(::mkfifo((dir / "tuberia.html").c_str(), 0666), 0);
          return dir / "tuberia.html";
        },
-       "no es un archivo"},
+       "es una tubería"},
       {"a link to the document",
        [&] {
          writeFile(dir / "centro2.xml", documento);
