@@ -9,10 +9,10 @@
 #include "exportar/export_fixture.hpp"
 #include "intercambio/ConjuntoDeTablas.hpp"
 #include "store/errors.hpp"
+#include "vestran/version.hpp"
 
 #ifndef _WIN32
 #include "support/child_process.hpp"
-#include "vestran/version.hpp"
 #endif
 
 namespace vestran::test {
