@@ -129,17 +129,18 @@ struct Opening {
   DWORD disposition;
 };
 
-// Opens the file for this process alone (no sharing) as `wanted` says, or as `denied` says
-// when access is denied; a transient hold is retried as `whenHeld` says. Throws FileHeld
-// when another program holds it, FileError for anything else (a folder, a pipe, a device).
-HANDLE openUnshared(const fs::path& path, WhenHeld whenHeld, Opening wanted, Opening denied,
-                    DWORD flags) {
+// Opens the file, shared as `sharing` says, as `wanted` says, or as `denied` says when
+// access is denied; a transient hold is retried as `whenHeld` says. Throws FileHeld when
+// another program holds it, FileError for anything else (a folder, a pipe, a device).
+HANDLE openAs(const fs::path& path, WhenHeld whenHeld, DWORD sharing, Opening wanted,
+              Opening denied, DWORD flags) {
   refuseFolder(path);
   HANDLE h = INVALID_HANDLE_VALUE;
   const DWORD error = withRetries(whenHeld, [&]() -> DWORD {
-    h = ::CreateFileW(path.c_str(), wanted.access, 0, nullptr, wanted.disposition, flags, nullptr);
+    h = ::CreateFileW(path.c_str(), wanted.access, sharing, nullptr, wanted.disposition, flags,
+                      nullptr);
     if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
-      h = ::CreateFileW(path.c_str(), denied.access, 0, nullptr, denied.disposition, flags,
+      h = ::CreateFileW(path.c_str(), denied.access, sharing, nullptr, denied.disposition, flags,
                         nullptr);
     }
     return h == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
@@ -150,6 +151,12 @@ HANDLE openUnshared(const fs::path& path, WhenHeld whenHeld, Opening wanted, Ope
   }
   requireDiskFile(h, path);
   return h;
+}
+
+// Opens the file for this process alone (no sharing).
+HANDLE openUnshared(const fs::path& path, WhenHeld whenHeld, Opening wanted, Opening denied,
+                    DWORD flags) {
+  return openAs(path, whenHeld, 0, wanted, denied, flags);
 }
 
 // A link is refused where asked, before it is opened.
@@ -213,26 +220,14 @@ NativeFile NativeFile::takeLock(const fs::path& path) {
   // it; held by a lock on one byte far past its end, which one handle at a time may have.
   // Any user who may read the folder can take it, and creates it when missing where the
   // folder allows. A link of that name is opened as the link, not followed.
-  refuseFolder(path);
   constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
   // Hidden where it is created: it stays in the user's folders for good.
   constexpr DWORD kFlags = FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT;
-  HANDLE h = INVALID_HANDLE_VALUE;
-  const DWORD error = withRetries(WhenHeld::retry, [&]() -> DWORD {
-    h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShared, nullptr, OPEN_ALWAYS,
-                      kFlags, nullptr);
-    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
-      h = ::CreateFileW(path.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING, kFlags,
-                        nullptr);
-    }
-    return h == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
-  });
-  if (h == INVALID_HANDLE_VALUE) {
-    // An earlier vestran holds it without sharing.
-    if (isHeld(error)) throw FileHeld(pathToUtf8(path));
-    fail("No se pudo abrir", path, error);
-  }
-  requireDiskFile(h, path);
+  // Read alone where writing is denied; an earlier vestran that holds it without sharing
+  // is FileHeld.
+  const HANDLE h =
+      openAs(path, WhenHeld::retry, kShared, {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},
+             {GENERIC_READ, OPEN_EXISTING}, kFlags);
   OVERLAPPED pastTheEnd{};
   pastTheEnd.OffsetHigh = 0x100;  // 2^40: no lock file grows that far
   if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &pastTheEnd)) {
