@@ -27,4 +27,13 @@ std::string NativeFile::read(std::uint64_t offset, std::size_t length) const {
   return bytes;
 }
 
+void NativeFile::writeAllAndSync(std::span<const std::string_view> pieces) {
+  std::uint64_t at = 0;
+  for (std::string_view bytes : pieces) {
+    writeAt(at, bytes);
+    at += bytes.size();
+  }
+  resizeAndSync(at);
+}
+
 }  // namespace vestran::os::detail
