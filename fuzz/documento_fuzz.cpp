@@ -16,12 +16,13 @@
 
 namespace {
 
-std::string canonical(const std::string& bytes) {
+// The document's canonical form, its comments in it or not.
+std::string canonical(const std::string& bytes, bool comments = true) {
   xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!doc) return "<no se lee>";
   xmlChar* out = nullptr;
-  const int n = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, 1, &out);
+  const int n = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, comments ? 1 : 0, &out);
   std::string text = n >= 0 ? std::string(reinterpret_cast<const char*>(out), n) : "<sin c14n>";
   xmlFree(out);
   xmlFreeDoc(doc);
@@ -107,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;  // a document libxml2 cannot write back, either way
   }
   if (canonical(kept) == canonical(tree)) return 0;
+  // The tree's writer puts a character the encoding's readers may read otherwise (a C1
+  // control in ISO-8859-1) as a character reference even inside a comment, where it is
+  // plain text; the copy keeps the comment's bytes. Past comments the two must agree.
+  if (canonical(kept, false) == canonical(tree, false) && faithful(kept)) return 0;
   // They differ: that is a fault of the copy of the input, unless libxml2's own writer is
   // the one that lost the lesson (it does, for an encoding it reaches through iconv or ICU
   // that lacks a character) and the copy kept it.
