@@ -38,10 +38,10 @@ std::string CodigosEmitidos::emitir(std::string_view base, std::string_view text
   std::string sinConservar;
   if (conAnteriores) sinConservar = porEsquema(base, texto, sinAnteriores_);
   if (std::optional<std::string> suyo = anteriores_.tomar(nombre)) {
-    if (caseFoldKey(*suyo) != caseFoldKey(sinConservar)) {
-      // As the table would have stored it, without the blanks a cut name ends in.
-      conservados_.push_back(
-          {tabla_, std::string(nombre), *suyo, trimTrailingBlanks(sinConservar)});
+    // Compared and said as the table stores them: a name cut at ten letters may end in a
+    // blank the table does not keep.
+    if (clave(*suyo) != clave(sinConservar)) {
+      conservados_.push_back({tabla_, std::string(nombre), *suyo, formaGuardada(sinConservar)});
     }
     return std::move(*suyo);
   }

@@ -291,16 +291,19 @@ TEST_F(Cli, AnExportSaysWhichDocumentAndFramesItSentAndWhatChanged) {
                     "</materia><materia>" + segunda + "</materia></materias>");
     writeFile(dir / "centro.xml", xml);
   };
-  dosMaterias("Educación Física", "Educación Plástica");
+  // «Geografía e Historia» keeps the code the scheme gives it too ("Geografía", cut at a
+  // blank): nothing to say of it.
+  dosMaterias("Educación Física</materia><materia>Geografía e Historia", "Educación Plástica");
   ASSERT_EQ(cli({"exportar", doc(), "--dir", planner(), "--marcos", "2"}).exitCode, 0);
-  dosMaterias("Educación Plástica", "Educación Física");
+  dosMaterias("Educación Plástica</materia><materia>Geografía e Historia", "Educación Física");
   r = cli({"exportar", doc(), "--dir", planner(), "--marcos", "2"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("ASIGNOMT: «Educación Plástica» conserva su código «Educación1» (sin las "
                        "tablas anteriores habría sido «Educación»)."),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.out.find("  Materias y tareas (ASIGNOMT): 3 filas, como antes\n"), std::string::npos)
+  EXPECT_EQ(r.err.find("«Geografía e Historia» conserva"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("  Materias y tareas (ASIGNOMT): 4 filas, como antes\n"), std::string::npos)
       << r.out;
 }
 
