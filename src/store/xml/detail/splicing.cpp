@@ -59,6 +59,36 @@ class Input {
     }
     return kNotFound;
   }
+  // The index of the '>' that ends a start tag whose name begins at i (attribute values
+  // may hold '>'); size() when there is none. Bytes are stepped by memchr between quotes.
+  std::size_t endOfStartTag(std::size_t i) const {
+    if (units_.width == 1) {
+      const char* const begin = bytes_.data();
+      const char* const end = begin + bytes_.size();
+      for (const char* p = begin + i; p < end; ++p) {
+        const char c = *p;
+        if (c == '>') return static_cast<std::size_t>(p - begin);
+        if (c == '"' || c == '\'') {
+          const void* closing = std::memchr(p + 1, c, static_cast<std::size_t>(end - p - 1));
+          if (!closing) return size();
+          p = static_cast<const char*>(closing);
+        }
+      }
+      return size();
+    }
+    char32_t quote = 0;
+    for (; i < size(); ++i) {
+      const char32_t c = at(i);
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    return i;
+  }
   std::size_t byteOffset(std::size_t unit) const { return unit * units_.width; }
 
  private:
@@ -100,38 +130,14 @@ std::optional<std::vector<Location>> locateUnits(
   std::vector<std::size_t> children{0};
   std::size_t i = 0;
   while (i != kNotFound && i < in.size()) {
+    // Most marks are tags: what follows '<' tells them apart before any longer mark is
+    // compared.
+    const char32_t second = i + 1 < in.size() ? in.at(i + 1) : 0;
+    const bool tag = second != '!' && second != '?' && second != '/';
     if (in.at(i) != '<') {
       i = in.next(i, '<');
-    } else if (in.startsWith(i, "<!--")) {
-      i = in.after(i + 4, "-->");
-    } else if (in.startsWith(i, "<![CDATA[")) {
-      i = in.after(i + 9, "]]>");
-    } else if (in.startsWith(i, "<!")) {
-      i = afterDoctype(in, i);
-    } else if (in.startsWith(i, "<?")) {
-      i = in.after(i + 2, "?>");
-    } else if (in.startsWith(i, "</")) {
-      if (path.empty()) return std::nullopt;
-      if (path.size() <= deepest) {
-        if (const auto w = wanted.find(path); w != wanted.end()) found[w->second].endTag = i;
-      }
-      path.pop_back();
-      children.pop_back();
-      i = in.after(i + 2, ">");
-    } else {
-      // A start tag; attribute values may hold '>'.
-      std::size_t j = i + 1;
-      char32_t quote = 0;
-      for (; j < in.size(); ++j) {
-        const char32_t c = in.at(j);
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          break;
-        }
-      }
+    } else if (tag) {
+      const std::size_t j = in.endOfStartTag(i + 1);
       if (j >= in.size()) return std::nullopt;
       path.push_back(children.back()++);
       const bool empty = in.at(j - 1) == '/';
@@ -146,6 +152,23 @@ std::optional<std::vector<Location>> locateUnits(
         children.push_back(0);
       }
       i = j + 1;
+    } else if (in.startsWith(i, "<!--")) {
+      i = in.after(i + 4, "-->");
+    } else if (in.startsWith(i, "<![CDATA[")) {
+      i = in.after(i + 9, "]]>");
+    } else if (in.startsWith(i, "<!")) {
+      i = afterDoctype(in, i);
+    } else if (in.startsWith(i, "<?")) {
+      i = in.after(i + 2, "?>");
+    } else {  // an end tag
+      if (path.empty()) return std::nullopt;
+      if (path.size() <= deepest) {
+        if (const auto w = wanted.find(path); w != wanted.end()) found[w->second].endTag = i;
+      }
+      path.pop_back();
+      children.pop_back();
+      i = in.next(i + 2, '>');
+      if (i < in.size()) ++i;
     }
   }
   for (const Location& l : found) {
