@@ -29,11 +29,18 @@ class FilasEscritas {
       while (!texto.empty() && texto.back() == ' ') texto.remove_suffix(1);
       return filas_.find(texto);
     }
-    return filas_.find(plannerKeyOfSearched(texto));
+    // Other letters are encoded to the code page first: the same few names come back for
+    // every session, so each is encoded once.
+    if (const std::size_t* visto = vistos_.find(texto)) return &filas_.valueAt(*visto);
+    const auto fila = filas_.position(plannerKeyOfSearched(texto));
+    if (!fila) return nullptr;
+    vistos_.tryEmplace(texto, *fila);
+    return &filas_.valueAt(*fila);
   }
 
  private:
   TextMap<Valor> filas_;
+  mutable TextMap<std::size_t> vistos_;  // searched texts found, by their row in filas_
 };
 
 }  // namespace vestran
