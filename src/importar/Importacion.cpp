@@ -167,6 +167,7 @@ ResultadoImportacion ejecutar(const OpcionesImportacion& opciones) {
     throw ImportacionIncoherente(
         palabras.rechazo(decision, opciones.documento, opciones.directorio));
   }
+  tablas.soltarLasYaLeidas();
   ClasesEnMarcado marcado(recibe.horario.defaultNamespaceInScope(), recibe.inicio);
   contar(r, solucion, decision, escribirClases(marcado, solucion, decision, palabras), palabras);
   documento.appendMarkup(recibe.horario, marcado.tomar());

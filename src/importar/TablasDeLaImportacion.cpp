@@ -27,6 +27,11 @@ void TablasDelPlanificador::cerrar() {
   for (Table* t : {&soluc, &grupos, &profesores, &aulas, &nomAsg, &tramos, &asig}) t->close();
 }
 
+void TablasDelPlanificador::soltarLasYaLeidas() {
+  soluc.closeAndForget();
+  asig.closeAndForget();
+}
+
 namespace {
 
 constexpr const char* kResuelvaDeNuevo =

@@ -25,6 +25,9 @@ struct TablasDelPlanificador {
 
   static TablasDelPlanificador abrir(const std::filesystem::path& dir);
   void cerrar();
+  // Once the import has decided, SOLUC and ASIGT, the largest, are read no more: closed
+  // and their memory given back before the lessons are written.
+  void soltarLasYaLeidas();
 };
 
 // Refuses a SOLUC whose day or period cannot hold a number, or whose texts are in a code

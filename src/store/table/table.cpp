@@ -194,6 +194,14 @@ void Table::write() {
   changed_ = false;
 }
 
+void Table::closeAndForget() {
+  close();
+  std::string().swap(rows_);
+  std::string().swap(buffer_);
+  rowsInFile_ = 0;
+  position_ = 0;
+}
+
 std::vector<const dbase::Field*> Table::fields() const {
   std::vector<const dbase::Field*> visible;
   for (const dbase::Field& f : header_.fields) {

@@ -66,6 +66,10 @@ class Table {
   // earlier file or the new one) and releases it. A row not yet posted is dropped.
   // Throws TableError.
   void close();
+  // Closes the table as close() does and gives back the memory its rows take: a job that
+  // has read all it needs of a large table lets it go before writing elsewhere. The table
+  // reads as empty from then on. Throws TableError as close() does.
+  void closeAndForget();
 
   const std::string& name() const { return name_; }
   const std::filesystem::path& path() const { return file_.path(); }
