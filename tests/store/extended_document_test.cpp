@@ -73,7 +73,7 @@ std::string savedFromTree(const std::string& input) {
 const std::string kBody =
     "<!DOCTYPE datosGHC [\n  <!ENTITY centro \"IES Valle [del] Jerte\">\n  <!-- ']' y '>' -->\n]>\n"
     "<!-- exportado el 1 de septiembre -->\n<?proceso dato=\"x\"?>\n"
-    "<datosGHC version=\"2\" nota='a > b'>\n"
+    "<datosGHC version=\"2\" nota='a /> b' otra=\"l'>\">\n"
     "  <materias><materia>Música &centro; &amp; más</materia><vacia/><otra></otra></materias>\n"
     "  <a><![CDATA[x < y ]] </a> >]]></a>\n"
     "</datosGHC>\n<!-- fin -->\n";
