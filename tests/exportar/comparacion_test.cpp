@@ -115,7 +115,26 @@ TEST(Comparacion, NamesTheRowsNewRemovedAndChangedAndWhenThePlannerMustSolveAgai
         resumen.avisos.front().starts_with("Dalmerin tiene que volver a hacer el horario");
     EXPECT_EQ(resolver, caso.resolverDeNuevo);
     EXPECT_EQ(r.anterioresConservadas, caso.cifras.empty());
+    EXPECT_FALSE(std::any_of(resumen.avisos.begin(), resumen.avisos.end(), [](const auto& a) {
+      return a.starts_with("Las tablas que se han reemplazado parecen de otro centro");
+    }));
   }
+}
+
+// Tables whose names are mostly not the document's are another school's or year's: said
+// in red, with how many of their names the document still has.
+TEST(Comparacion, TablesWithMostNamesGoneAreSaidToBeAnotherSchools) {
+  ExportFixture f;
+  f.exportar(Escuela{}.xml());
+  const Escuela otra{.musica = "Dibujo", .nombreDeJgl = "Ana Ruiz", .conSegundoB = false};
+  const Resumen resumen = resumir(f.exportar(otra.xml()));
+  EXPECT_NE(std::find(resumen.avisos.begin(), resumen.avisos.end(),
+                      "Las tablas que se han reemplazado parecen de otro centro o de otro curso: "
+                      "de sus 5 asignaturas, profesores y grupos, solo 2 están en el documento "
+                      "exportado. Si no era lo que quería, use «Restaurar las tablas "
+                      "anteriores»."),
+            resumen.avisos.end())
+      << (resumen.avisos.empty() ? "" : resumen.avisos.front());
 }
 
 // The same school exported again with a period added where its frame had a gap, and in
