@@ -1,7 +1,6 @@
 #include "exportar/Comparacion.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 #include <tuple>
 
@@ -179,16 +178,15 @@ void compararTabla(const fs::path& anteriores, const fs::path& nuevas, const Des
     c.codigos.insert(c.codigos.end(), cambiados.begin(), cambiados.end());
   }
   if (d.nombraAlCentro) {
-    const std::vector<std::string_view> viejos = nombresDistintos(filasAntes);
+    const NombresDistintos viejos = nombresDistintos(filasAntes);
     c.nombresAnteriores += viejos.size();
     if (f.nuevas == 0 && f.quitadas == 0 && f.cambiadas == 0) {
       c.nombresComunes += viejos.size();  // the same rows, the same names
     } else {
-      const std::vector<std::string_view> nuevos = nombresDistintos(filasAhora);
-      std::vector<std::string_view> comunes;
-      std::set_intersection(viejos.begin(), viejos.end(), nuevos.begin(), nuevos.end(),
-                            std::back_inserter(comunes));
-      c.nombresComunes += comunes.size();
+      const NombresDistintos nuevos = nombresDistintos(filasAhora);
+      for (std::size_t i = 0; i < viejos.size(); ++i) {
+        if (nuevos.find(viejos.keyAt(i))) ++c.nombresComunes;
+      }
     }
   }
 }

@@ -134,14 +134,11 @@ Emparejamiento emparejar(const FilasLeidas& ahora, const FilasLeidas& antes, boo
   return e;
 }
 
-std::vector<std::string_view> nombresDistintos(const FilasLeidas& filas) {
-  std::vector<std::string_view> nombres;
-  nombres.reserve(filas.size());
+NombresDistintos nombresDistintos(const FilasLeidas& filas) {
+  NombresDistintos nombres;
   for (std::size_t i = 0; i < filas.size(); ++i) {
-    if (!filas.nombre(i).empty()) nombres.push_back(filas.nombre(i));
+    if (!filas.nombre(i).empty()) nombres.insert(filas.nombre(i), true);
   }
-  std::sort(nombres.begin(), nombres.end());
-  nombres.erase(std::unique(nombres.begin(), nombres.end()), nombres.end());
   return nombres;
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/text_map.hpp"
+
 namespace vestran {
 
 class Table;
@@ -52,7 +54,9 @@ struct Emparejamiento {
 // n log n when the order differs.
 Emparejamiento emparejar(const FilasLeidas& ahora, const FilasLeidas& antes, bool conVez);
 
-// The names of the table, each once, in byte order (empty ones left out).
-std::vector<std::string_view> nombresDistintos(const FilasLeidas& filas);
+// The names of the table, each once, in the order of their first row (empty ones left
+// out); found by hashing, not by sorting.
+using NombresDistintos = TextMap<bool, std::string_view>;
+NombresDistintos nombresDistintos(const FilasLeidas& filas);
 
 }  // namespace vestran
