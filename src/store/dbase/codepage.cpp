@@ -173,6 +173,9 @@ void CodePage::learnUpperHalf() {
     upperText_[static_cast<std::size_t>(b - 0x80)] = std::move(text);
   }
   std::sort(upperByte_.begin(), upperByte_.end());
+  for (const auto& [c, byte] : upperByte_) {
+    if (c < 0x200) latinByte_[c - 0x80] = byte;
+  }
   singleByte_ = true;
 }
 
@@ -215,23 +218,34 @@ std::string CodePage::encode(std::string_view utf8, std::size_t* substituted) co
   if (utf8.empty()) return {};
   if (asciiCompatible_ && isAscii(utf8)) return std::string(utf8);
   if (singleByte_) {
-    std::string out;
-    out.reserve(utf8.size());
+    // One byte a character: never longer than the UTF-8.
+    std::string out(utf8.size(), '\0');
+    std::size_t n = 0;
     const auto size = static_cast<std::int32_t>(utf8.size());
     for (std::int32_t i = 0; i < size;) {
-      UChar32 c = 0;
-      U8_NEXT(utf8.data(), i, size, c);
-      if (c >= 0 && c < 0x80) {
-        out += static_cast<char>(c);
+      const auto lead = static_cast<unsigned char>(utf8[static_cast<std::size_t>(i)]);
+      if (lead < 0x80) {
+        out[n++] = static_cast<char>(lead);
+        ++i;
         continue;
       }
-      const auto found = std::lower_bound(upperByte_.begin(), upperByte_.end(),
-                                          std::pair<char32_t, unsigned char>(c, 0));
-      if (c < 0 || found == upperByte_.end() || found->first != static_cast<char32_t>(c)) {
-        return encodeWithConverter(utf8, substituted);
+      UChar32 c = 0;
+      U8_NEXT(utf8.data(), i, size, c);
+      unsigned char byte = 0;
+      if (c >= 0x80 && c < 0x200) {
+        byte = latinByte_[static_cast<std::size_t>(c - 0x80)];
+      } else if (c >= 0x200) {
+        const auto found = std::lower_bound(upperByte_.begin(), upperByte_.end(),
+                                            std::pair<char32_t, unsigned char>(c, 0));
+        if (found != upperByte_.end() && found->first == static_cast<char32_t>(c)) {
+          byte = found->second;
+        }
       }
-      out += static_cast<char>(found->second);
+      // Anything else (a character it lacks, bad UTF-8) as the converter does it.
+      if (byte == 0) return encodeWithConverter(utf8, substituted);
+      out[n++] = static_cast<char>(byte);
     }
+    out.resize(n);
     return out;
   }
   return encodeWithConverter(utf8, substituted);

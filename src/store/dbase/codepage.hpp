@@ -101,6 +101,9 @@ class CodePage {
   bool singleByte_ = false;                 // the two tables below are filled
   std::array<std::string, 128> upperText_;  // UTF-8 of bytes 0x80 to 0xFF
   std::vector<std::pair<char32_t, unsigned char>> upperByte_;  // by character, both ways
+  // The byte of each character from U+0080 to U+01FF (the accented Latin letters), 0
+  // when the code page has none: looked up without a search.
+  std::array<unsigned char, 0x180> latinByte_{};
 };
 
 // Text as a table in the planner's code page holds it: characters it lacks become "?".
