@@ -16,6 +16,19 @@
 
 namespace vestran {
 
+std::pair<SesionDeFila&, bool> SesionesDeFilas::tryEmplace(std::uint32_t fila,
+                                                           SesionDeFila sesion) {
+  reservar(fila);
+  std::optional<SesionDeFila>& hueco = filas_[fila];
+  if (hueco) return {*hueco, false};
+  hueco = std::move(sesion);
+  return {*hueco, true};
+}
+
+const SesionDeFila* SesionesDeFilas::find(std::uint32_t fila) const {
+  return fila < filas_.size() && filas_[fila] ? &*filas_[fila] : nullptr;
+}
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -123,6 +136,9 @@ void compararSesiones(Decision& d, Table& asig, NombresDeLasTablas& nombres,
                       const CollectedValues& documento) {
   const SesionesPorIdentificador porIdentificador(documento);
   const std::size_t anchoProfesor = asig.hasField("CPROF") ? asig.field("CPROF").width : 10;
+  if (!d.reparto.fila.empty()) {
+    d.sesiones.reservar(*std::max_element(d.reparto.fila.begin(), d.reparto.fila.end()));
+  }
   for (const std::uint32_t fila : d.reparto.fila) {
     const auto [sesion, nueva] = d.sesiones.tryEmplace(fila, {});
     if (nueva && asig.goToRow(fila)) {

@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "importar/Coherencia.hpp"
 #include "importar/LecturaDeSoluc.hpp"
 #include "importar/TablasDeLaImportacion.hpp"
 #include "intercambio/Registro.hpp"
-#include "store/number_map.hpp"
 #include "store/xml/collected_values.hpp"
 
 namespace vestran {
@@ -38,6 +38,24 @@ struct SesionDeFila {
   EnElDocumento enDocumento = EnElDocumento::igual;
 };
 
+// The rows of ASIGT lessons go to, by the row's number. Rows are numbered from 1 without
+// gaps, so they are held in a plain array: a third of a hash table's room.
+class SesionesDeFilas {
+ public:
+  // The row's entry, added as `sesion` when it is new, and whether it was. The reference
+  // holds until the next row is added.
+  std::pair<SesionDeFila&, bool> tryEmplace(std::uint32_t fila, SesionDeFila sesion);
+  // The row's entry; nullptr when there is none.
+  const SesionDeFila* find(std::uint32_t fila) const;
+  // Room for rows up to `ultima` without growing.
+  void reservar(std::uint32_t ultima) {
+    if (ultima >= filas_.size()) filas_.resize(std::size_t{ultima} + 1);
+  }
+
+ private:
+  std::vector<std::optional<SesionDeFila>> filas_;
+};
+
 struct Decision {
   Rechazo rechazo = Rechazo::ninguno;
   Pruebas pruebas;
@@ -45,7 +63,7 @@ struct Decision {
   // is in the document (by the row's number).
   Reparto reparto;
   std::vector<bool> ternaConSesion;  // some row of ASIGT could take the terna's lessons
-  NumberMap<SesionDeFila> sesiones;
+  SesionesDeFilas sesiones;
   // Whether the document still has each room of SOLUC (by its value's number): a lesson in
   // one it lacks is written without a room.
   std::vector<bool> aulaEnDocumento;

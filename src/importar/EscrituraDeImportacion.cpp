@@ -4,6 +4,7 @@
 
 #include "comun/Mensajes.hpp"
 #include "horario/Choques.hpp"
+#include "store/number_map.hpp"
 #include "store/text.hpp"
 
 namespace vestran {
