@@ -61,6 +61,19 @@ std::string campo(Table& t, std::string_view nombre) {
   return t.hasField(nombre) ? t.text(nombre) : std::string();
 }
 
+// A field looked up once for many rows: its text in the current row, "" when the table
+// lacks it.
+class CampoDe {
+ public:
+  CampoDe(Table& t, std::string_view nombre)
+      : tabla_(t), campo_(t.hasField(nombre) ? &t.field(nombre) : nullptr) {}
+  std::string texto() const { return campo_ ? tabla_.text(*campo_) : std::string(); }
+
+ private:
+  Table& tabla_;
+  const dbase::Field* campo_;
+};
+
 // The ternas of the solution, as the fit takes them.
 std::vector<TernaDeLaSolucion> ternasDe(const SolucionLeida& s) {
   std::vector<TernaDeLaSolucion> ternas;
@@ -139,16 +152,18 @@ void compararSesiones(Decision& d, Table& asig, NombresDeLasTablas& nombres,
   if (!d.reparto.fila.empty()) {
     d.sesiones.reservar(*std::max_element(d.reparto.fila.begin(), d.reparto.fila.end()));
   }
+  const CampoDe clSesion(asig, "CL_SESION"), casig(asig, "CASIG"), cgrup(asig, "CGRUP"),
+      cprof(asig, "CPROF");
   for (const std::uint32_t fila : d.reparto.fila) {
     const auto [sesion, nueva] = d.sesiones.tryEmplace(fila, {});
     if (nueva && asig.goToRow(fila)) {
-      sesion.clSesion = campo(asig, "CL_SESION");
+      sesion.clSesion = clSesion.texto();
       SesionSegunLasTablas enTablas;
-      enTablas.materia = nombres.materias.de(asig.text("CASIG"));
+      enTablas.materia = nombres.materias.de(casig.texto());
       enTablas.anchoMateria = nombres.materias.ancho();
-      enTablas.grupo = nombres.grupos.de(asig.text("CGRUP"));
+      enTablas.grupo = nombres.grupos.de(cgrup.texto());
       enTablas.anchoGrupo = nombres.grupos.ancho();
-      enTablas.profesor = campo(asig, "CPROF");
+      enTablas.profesor = cprof.texto();
       enTablas.anchoProfesor = anchoProfesor;
       std::optional<SesionSegunElDocumento> enDocumento;
       const std::uint32_t* k = porIdentificador.find(sesion.clSesion);
