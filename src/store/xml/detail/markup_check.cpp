@@ -35,17 +35,27 @@ constexpr std::array<std::uint8_t, 128> kNombreAscii = [] {
   return t;
 }();
 
+// Bytes of plain text, and of a value, that need no look: ASCII from the blank on, but for
+// what starts markup or a reference (and ']' in text, which may end a section).
+constexpr auto plainBytes = [](std::string_view stops) {
+  std::array<bool, 256> t{};
+  for (unsigned c = 0x20; c < 0x7F; ++c) t[c] = stops.find(static_cast<char>(c)) == stops.npos;
+  return t;
+};
+constexpr std::array<bool, 256> kTextoLlano = plainBytes("<&]");
+constexpr std::array<bool, 256> kValorLlano = plainBytes("<&");
+
 class Checker {
  public:
   explicit Checker(std::string_view s) : s_(s) {}
 
   bool content() {
     while (i_ < s_.size()) {
-      const char c = s_[i_];
-      if (c >= 0x20 && c != '<' && c != '&' && c != ']' && c < 0x7F) {
+      if (kTextoLlano[static_cast<unsigned char>(s_[i_])]) {
         ++i_;  // plain text, most of it
         continue;
       }
+      const char c = s_[i_];
       if (c == '<') {
         if (!tag()) return false;
       } else if (c == '&') {
@@ -98,11 +108,18 @@ class Checker {
 
   std::string_view name() {
     const std::size_t begin = i_;
-    while (i_ < s_.size()) {
-      // ASCII, nearly every name, by a table.
+    // ASCII, nearly every name, by a table: the first character, then the rest.
+    if (i_ < s_.size()) {
       const auto c = static_cast<unsigned char>(s_[i_]);
       if (c < 0x80) {
-        if (!(kNombreAscii[c] & (i_ == begin ? kEmpieza : kSigue))) break;
+        if (!(kNombreAscii[c] & kEmpieza)) return {};
+        ++i_;
+      }
+    }
+    while (i_ < s_.size()) {
+      const auto c = static_cast<unsigned char>(s_[i_]);
+      if (c < 0x80) {
+        if (!(kNombreAscii[c] & kSigue)) break;
         ++i_;
         continue;
       }
@@ -187,11 +204,11 @@ class Checker {
     if (!at('"') && !at('\'')) return false;
     const char quote = s_[i_++];
     while (i_ < s_.size() && s_[i_] != quote) {
-      const char c = s_[i_];
-      if (c >= 0x20 && c != '<' && c != '&' && c < 0x7F) {
+      if (kValorLlano[static_cast<unsigned char>(s_[i_])]) {
         ++i_;
         continue;
       }
+      const char c = s_[i_];
       if (c == '<') return false;
       if (c == '&' ? !reference() : !character()) return false;
     }
