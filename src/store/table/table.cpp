@@ -422,7 +422,7 @@ void Table::set(const dbase::Field& f, const std::string& bytes) {
     throw std::logic_error("value of " + std::to_string(bytes.size()) + " bytes for field " +
                            f.name + " of " + name_);
   }
-  buffer_.replace(f.offset, f.width, bytes);
+  std::copy_n(bytes.data(), f.width, buffer_.begin() + static_cast<std::ptrdiff_t>(f.offset));
 }
 
 void Table::setText(std::string_view name, std::string_view value) { setText(field(name), value); }
@@ -431,9 +431,8 @@ void Table::setText(const dbase::Field& f, std::string_view value) {
   // Plain ASCII that fits goes straight into the row, as the code page would write it.
   if (f.type == 'C' && codePage_.keepsAscii() && value.size() <= f.width && isAscii(value) &&
       mode_ != Mode::browse && f.offset + f.width <= buffer_.size()) {
-    buffer_.replace(f.offset, value.size(), value);
-    std::fill_n(buffer_.begin() + static_cast<std::ptrdiff_t>(f.offset + value.size()),
-                f.width - value.size(), ' ');
+    const auto at = buffer_.begin() + static_cast<std::ptrdiff_t>(f.offset);
+    std::fill_n(std::copy_n(value.data(), value.size(), at), f.width - value.size(), ' ');
     return;
   }
   std::size_t substituted = 0;
