@@ -231,16 +231,7 @@ std::string CodePage::encode(std::string_view utf8, std::size_t* substituted) co
       }
       UChar32 c = 0;
       U8_NEXT(utf8.data(), i, size, c);
-      unsigned char byte = 0;
-      if (c >= 0x80 && c < 0x200) {
-        byte = latinByte_[static_cast<std::size_t>(c - 0x80)];
-      } else if (c >= 0x200) {
-        const auto found = std::lower_bound(upperByte_.begin(), upperByte_.end(),
-                                            std::pair<char32_t, unsigned char>(c, 0));
-        if (found != upperByte_.end() && found->first == static_cast<char32_t>(c)) {
-          byte = found->second;
-        }
-      }
+      const unsigned char byte = byteOf(c);
       // Anything else (a character it lacks, bad UTF-8) as the converter does it.
       if (byte == 0) return encodeWithConverter(utf8, substituted);
       out[n++] = static_cast<char>(byte);
@@ -249,6 +240,29 @@ std::string CodePage::encode(std::string_view utf8, std::size_t* substituted) co
     return out;
   }
   return encodeWithConverter(utf8, substituted);
+}
+
+unsigned char CodePage::byteOf(std::int32_t c) const {
+  if (c >= 0x80 && c < 0x200) return latinByte_[static_cast<std::size_t>(c - 0x80)];
+  if (c < 0x200) return 0;  // bad UTF-8
+  const auto found = std::lower_bound(upperByte_.begin(), upperByte_.end(),
+                                      std::pair<char32_t, unsigned char>(c, 0));
+  return found != upperByte_.end() && found->first == static_cast<char32_t>(c) ? found->second : 0;
+}
+
+bool CodePage::keepsEachCharacter(std::string_view utf8) const {
+  if (!singleByte_) return false;
+  const auto size = static_cast<std::int32_t>(utf8.size());
+  for (std::int32_t i = 0; i < size;) {
+    if (static_cast<unsigned char>(utf8[static_cast<std::size_t>(i)]) < 0x80) {
+      ++i;
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(utf8.data(), i, size, c);
+    if (byteOf(c) == 0) return false;
+  }
+  return true;
 }
 
 std::string CodePage::encodeWithConverter(std::string_view utf8, std::size_t* substituted) const {

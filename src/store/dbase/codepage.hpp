@@ -84,6 +84,9 @@ class CodePage {
   // Encodes UTF-8 text. A character the code page cannot hold becomes "?"; the number of
   // such characters is added to *substituted when given.
   std::string encode(std::string_view utf8, std::size_t* substituted = nullptr) const;
+  // Whether the code page holds every character of the text as one byte that decodes to
+  // it again: encoding and decoding give the text back, character for character.
+  bool keepsEachCharacter(std::string_view utf8) const;
 
  private:
   struct Closer {
@@ -104,6 +107,8 @@ class CodePage {
   // The byte of each character from U+0080 to U+01FF (the accented Latin letters), 0
   // when the code page has none: looked up without a search.
   std::array<unsigned char, 0x180> latinByte_{};
+  // The byte of one character past ASCII; 0 when the tables above have none.
+  unsigned char byteOf(std::int32_t c) const;
 };
 
 // Text as a table in the planner's code page holds it: characters it lacks become "?".

@@ -19,6 +19,10 @@ const CodePage& plannerCodePage() {
 std::string storedInPlannerTable(std::string_view text, std::size_t width) {
   if (isAscii(text)) return std::string(dbase::characterKey(text.substr(0, width)));
   const CodePage& page = plannerCodePage();
+  // Characters the code page holds come back as they went: the text cut to the width.
+  if (page.keepsEachCharacter(text)) {
+    return std::string(dbase::characterKey(firstChars(text, width)));
+  }
   return page.decode(dbase::characterKey(dbase::characterBytes(text, width, page)));
 }
 
