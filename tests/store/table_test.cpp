@@ -8,6 +8,7 @@
 #include "store/dbase/dbase_values.hpp"
 #include "store/errors.hpp"
 #include "store/table/planner_text.hpp"
+#include "store/text.hpp"
 #include "support/test_support.hpp"
 
 namespace vestran {
@@ -172,6 +173,7 @@ TEST_P(TableTest, TheTableItsSearchAndTheMemoryOfWhatWasWrittenAgreeOnEveryText)
   for (const std::string& x : textos) {
     SCOPED_TRACE("'" + x + "'");
     EXPECT_EQ(t.text("COD"), storedInPlannerTable(x, campo.width));
+    EXPECT_EQ(t.text("COD"), trimTrailingBlanks(asPlannerTableWould(firstChars(x, campo.width))));
     EXPECT_EQ(std::string(dbase::characterKey(dbase::characterBytes(x, campo.width, cp))),
               plannerKeyOfStored(x, campo.width));
     t.next();
