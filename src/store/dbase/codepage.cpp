@@ -348,6 +348,7 @@ std::string codePageName(int codePage) {
 
 std::string asPlannerTableWould(std::string_view utf8) {
   static const CodePage planner(kPlannerCodePage);
+  if (planner.keepsEachCharacter(utf8)) return std::string(utf8);
   return planner.decode(planner.encode(utf8));
 }
 
