@@ -38,6 +38,9 @@ TEST(CaseInsensitive, IgnoresLetterCaseButNotAccents) {
   EXPECT_TRUE(equalsIgnoringCase("ñandú", "ÑANDÚ"));
   EXPECT_FALSE(equalsIgnoringCase("Música", "Musica"));
   EXPECT_FALSE(equalsIgnoringCase("Lengua Cas", "Lengua Ca"));
+  // Every ASCII letter, all of the text plain ASCII or only its start.
+  EXPECT_EQ(caseFoldKey("ABCDEFGHIJKLMNOPQRSTUVWXYZ @[`{"), "abcdefghijklmnopqrstuvwxyz @[`{");
+  EXPECT_EQ(caseFoldKey("ZOOLOGÍA Y BOTÁNICA"), "zoología y botánica");
 }
 
 TEST(CodeList, KeepsInsertionOrderAndFindsTheFirstEqualEntry) {
