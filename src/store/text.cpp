@@ -67,9 +67,17 @@ std::string lastChars(std::string_view s, std::size_t n) {
 }
 
 std::string caseFoldKey(std::string_view s) {
-  std::string key;
-  key.reserve(s.size());
-  std::int32_t i = 0;
+  // The ASCII start of the text, most often all of it, folded in place.
+  std::string key(s);
+  std::size_t ascii = 0;
+  for (; ascii < key.size(); ++ascii) {
+    const auto byte = static_cast<unsigned char>(key[ascii]);
+    if (byte >= 0x80) break;
+    if (byte >= 'A' && byte <= 'Z') key[ascii] = static_cast<char>(byte - 'A' + 'a');
+  }
+  if (ascii == key.size()) return key;
+  key.resize(ascii);
+  auto i = static_cast<std::int32_t>(ascii);
   const auto length = static_cast<std::int32_t>(s.size());
   while (i < length) {
     const auto byte = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
