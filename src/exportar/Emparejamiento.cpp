@@ -23,7 +23,7 @@ std::string_view sinRelleno(const dbase::Field& f, std::string_view v) {
 }
 
 const dbase::Field* campoDe(const Table& t, std::string_view nombre) {
-  return !nombre.empty() && t.hasField(nombre) ? &t.field(nombre) : nullptr;
+  return nombre.empty() ? nullptr : t.findField(nombre);
 }
 
 }  // namespace

@@ -58,15 +58,15 @@ std::optional<Momento> hechas(const fs::path& dir) {
 constexpr auto kMargenDeTiempo = std::chrono::seconds(2);
 
 std::string campo(Table& t, std::string_view nombre) {
-  return t.hasField(nombre) ? t.text(nombre) : std::string();
+  const dbase::Field* f = t.findField(nombre);
+  return f ? t.text(*f) : std::string();
 }
 
 // A field looked up once for many rows: its text in the current row, "" when the table
 // lacks it.
 class CampoDe {
  public:
-  CampoDe(Table& t, std::string_view nombre)
-      : tabla_(t), campo_(t.hasField(nombre) ? &t.field(nombre) : nullptr) {}
+  CampoDe(Table& t, std::string_view nombre) : tabla_(t), campo_(t.findField(nombre)) {}
   std::string texto() const { return campo_ ? tabla_.text(*campo_) : std::string(); }
 
  private:

@@ -13,10 +13,10 @@
 namespace vestran {
 
 void encajarSesiones(Encaje& encaje, Table& asig) {
-  const dbase::Field* horasDe = asig.hasField("HORAS") ? &asig.field("HORAS") : nullptr;
+  const dbase::Field* horasDe = asig.findField("HORAS");
   const dbase::Field& casig = asig.field("CASIG");
   const dbase::Field& cgrup = asig.field("CGRUP");
-  const dbase::Field* cprof = asig.hasField("CPROF") ? &asig.field("CPROF") : nullptr;
+  const dbase::Field* cprof = asig.findField("CPROF");
   // A handful of hours repeat over the rows: each read once, by its stored bytes.
   TextMap<std::optional<std::int64_t>> horasVistas;
   const auto horasDeLaFila = [&]() -> std::optional<std::int64_t> {

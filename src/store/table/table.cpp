@@ -334,32 +334,30 @@ void Table::readFileBytes(const std::function<void(std::string_view)>& piece) co
   }
 }
 
-const dbase::Field& Table::field(std::string_view name) const {
+const dbase::Field* Table::findField(std::string_view name) const {
   // Callers spell field names in upper case: that costs one hash and no string.
-  if (const auto it = fieldsByName_.find(name); it != fieldsByName_.end()) return *it->second;
+  if (const auto it = fieldsByName_.find(name); it != fieldsByName_.end()) return it->second;
   for (const dbase::Field& f : header_.fields) {
-    if (equalsAsciiIgnoringCase(f.name, name)) return f;
+    if (equalsAsciiIgnoringCase(f.name, name)) return &f;
   }
   if (name.size() > dbase::kDbase3NameLength) {
     for (const dbase::Field& f : header_.fields) {
       if (f.name.size() == dbase::kDbase3NameLength &&
           equalsAsciiIgnoringCase(f.name, name.substr(0, dbase::kDbase3NameLength))) {
-        return f;
+        return &f;
       }
     }
   }
+  return nullptr;
+}
+
+const dbase::Field& Table::field(std::string_view name) const {
+  if (const dbase::Field* f = findField(name)) return *f;
   throw TableError("La tabla " + name_ + " no tiene el campo " + std::string(name),
                    {.table = name_, .file = path(), .field = std::string(name)});
 }
 
-bool Table::hasField(std::string_view name) const {
-  try {
-    field(name);
-    return true;
-  } catch (const TableError&) {
-    return false;
-  }
-}
+bool Table::hasField(std::string_view name) const { return findField(name) != nullptr; }
 
 bool Table::holdsNumbers(std::string_view name) const {
   const dbase::Field& f = field(name);

@@ -88,6 +88,8 @@ class Table {
   const dbase::Field& field(std::string_view name) const;
   // Whether the table has the field (letter case ignored, as field() finds it).
   bool hasField(std::string_view name) const;
+  // The field as field() finds it; nullptr when there is none.
+  const dbase::Field* findField(std::string_view name) const;
   // Whether the field can hold a number: a numeric type (or text) with room for a digit.
   bool holdsNumbers(std::string_view name) const;
   // The field's type as the user reads it, such as "D (fecha)".
