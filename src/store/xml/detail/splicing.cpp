@@ -60,34 +60,14 @@ class Input {
     return kNotFound;
   }
   // The index of the '>' that ends a start tag whose name begins at i (attribute values
-  // may hold '>'); size() when there is none. Bytes are stepped by memchr between quotes.
+  // may hold '>'); size() when there is none. A value is skipped to its closing quote.
   std::size_t endOfStartTag(std::size_t i) const {
-    if (units_.width == 1) {
-      const char* const begin = bytes_.data();
-      const char* const end = begin + bytes_.size();
-      for (const char* p = begin + i; p < end; ++p) {
-        const char c = *p;
-        if (c == '>') return static_cast<std::size_t>(p - begin);
-        if (c == '"' || c == '\'') {
-          const void* closing = std::memchr(p + 1, c, static_cast<std::size_t>(end - p - 1));
-          if (!closing) return size();
-          p = static_cast<const char*>(closing);
-        }
-      }
-      return size();
-    }
-    char32_t quote = 0;
     for (; i < size(); ++i) {
       const char32_t c = at(i);
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      }
+      if (c == '>') return i;
+      if (c == '"' || c == '\'') i = next(i + 1, static_cast<char>(c));
     }
-    return i;
+    return size();
   }
   std::size_t byteOffset(std::size_t unit) const { return unit * units_.width; }
 
