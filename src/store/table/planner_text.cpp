@@ -15,15 +15,11 @@ const CodePage& plannerCodePage() {
 
 }  // namespace
 
-// Plain ASCII is its own encoding: the fast way gives what the code page's would.
+// Plain ASCII is its own encoding: the fast way gives what the code page's would. The
+// planner's code page holds a character in one byte, so the width is one of characters.
 std::string storedInPlannerTable(std::string_view text, std::size_t width) {
   if (isAscii(text)) return std::string(dbase::characterKey(text.substr(0, width)));
-  const CodePage& page = plannerCodePage();
-  // Characters the code page holds come back as they went: the text cut to the width.
-  if (page.keepsEachCharacter(text)) {
-    return std::string(dbase::characterKey(firstChars(text, width)));
-  }
-  return page.decode(dbase::characterKey(dbase::characterBytes(text, width, page)));
+  return std::string(dbase::characterKey(asPlannerTableWould(firstChars(text, width))));
 }
 
 std::string plannerKeyOfStored(std::string_view text, std::size_t width) {
